@@ -1,0 +1,154 @@
+#include "script/engine.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include "script/object_manager.h"
+#include "script/standard_ops.h"
+
+namespace terrainscript {
+
+namespace {
+
+constexpr const char *whitespace = " \n\t\r";
+constexpr std::size_t printf_buffer_size = 1024;
+
+} // namespace
+
+void engine_functor_op::inputReceived(engine &, std::string &) {}
+void engine_functor_op::operator()(engine &, std::string &) {}
+
+engine::engine()
+{
+    for (auto &[keyword, op] : make_standard_ops())
+        ops[keyword] = op;
+}
+
+engine *scriptengine() { return &_eng_; }
+
+void engine::trim_left(std::string &s) { s.erase(0, std::min(s.find_first_not_of(whitespace), s.size())); }
+
+std::string engine::getkeyword(std::string &line)
+{
+    trim_left(line);
+    std::size_t end = line.find_first_of(whitespace);
+    if (end == std::string::npos)
+        end = line.size();
+    std::string keyword = line.substr(0, end);
+    line.erase(0, end);
+    return keyword;
+}
+
+engine_functor_op *engine::find_op(const std::string &keyword) const
+{
+    auto it = ops.find(keyword);
+    return it == ops.end() ? nullptr : it->second;
+}
+
+void engine::register_op(std::string keyword, engine_functor_op *op)
+{
+    std::lock_guard guard(lock);
+    ops[std::move(keyword)] = op;
+}
+
+void engine::printf(const char *format, ...)
+{
+    // Longer messages are cut at 1023 characters, never written past the buffer.
+    char buffer[printf_buffer_size];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    std::size_t length = std::min<std::size_t>(std::size_t(n), sizeof buffer - 1);
+    output.append(buffer, length);
+    std::cout.write(buffer, std::streamsize(length));
+}
+
+int engine::help(std::string topic)
+{
+    trim_left(topic);
+    topic.erase(topic.find_last_not_of(whitespace) + 1);
+    if (engine_functor_op *op = find_op(topic)) {
+        printf("%s", op->usage.c_str());
+        return line_handled;
+    }
+    printf("terrainscript::engine: help could not find any command called \"%s\"\n", topic.c_str());
+    return unregistered_keyword;
+}
+
+int engine::execute(std::string line)
+{
+    std::lock_guard guard(lock);
+    output.clear();
+    trim_left(line);
+
+    if (capture_input) {
+        if (input_receiver)
+            input_receiver->inputReceived(*this, line);
+        return line_handled;
+    }
+
+    if (properties_mode) {
+        if (line.compare(0, 14, "end-properties") == 0) {
+            if (engine_functor_op *op = find_op("end-properties"))
+                (*op)(*this, line);
+        } else {
+            std::cerr << "ts_query: " << line << "\n";
+            if (engine_functor_op *op = find_op("set-properties"))
+                (*op)(*this, line);
+        }
+        return line_handled;
+    }
+
+    std::string keyword = getkeyword(line);
+    std::cerr << "ts_exec: " << keyword << "( " << line << " )\n";
+    if (keyword == "help" || keyword == "?")
+        return help(line);
+    if (engine_functor_op *op = find_op(keyword)) {
+        (*op)(*this, line);
+        return line_handled;
+    }
+    std::cerr << "terrainscript::engine: could not execute command: \"" << keyword
+              << "\" because it is not a registered keyword.\n";
+    printf("terrainscript::engine: could not execute command: \"%s\" because it is not a registered keyword.\n",
+           keyword.c_str());
+    return unregistered_keyword;
+}
+
+int engine::useobject(std::string name)
+{
+    if (object)
+        releaseobject();
+    object = objectmgr()->findobject(name);
+    if (!object) {
+        object_name = "bad object:" + name;
+        printf("engine::useobject: could not use \"%s\" because it is unknown.\n", name.c_str());
+        return 1;
+    }
+    object->lock.lock();
+    object_name = name;
+    printf("Selected \"%s\"\n", name.c_str());
+    return 0;
+}
+
+int engine::releaseobject()
+{
+    if (!object) {
+        printf("engine::releaseobject: could not release because there is no object selected!\n");
+        return 1;
+    }
+    printf("Object \"%s\" was released.\n", object_name.c_str());
+    object->lock.unlock();
+    object = nullptr;
+    object_name.clear();
+    return 0;
+}
+
+engine _eng_;
+
+} // namespace terrainscript
