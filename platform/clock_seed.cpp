@@ -4,9 +4,11 @@
 
 #include "platform/thread.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 std::atomic<bool> seed_fixed{false};
 std::atomic<std::uint32_t> seed_base{0};
 std::atomic<std::uint32_t> seed_requests{0};

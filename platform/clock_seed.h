@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 
 // The seed that the reseeding tools hand to srandom: the low 32 bits of the
 // clock, or, once fixed, N + k modulo 2^32 for the k-th request of the process.

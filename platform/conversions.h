@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-namespace platform {
+namespace platform
+{
 
 // Truncation toward zero keeping the low 32 bits, as the old x86 build
 // converted; NaN and magnitudes of 2^63 or more give 0. Never undefined.
@@ -15,7 +16,10 @@ inline std::int32_t to_i32(double v)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(v)));
 }
 
-inline std::int32_t to_i32(float v) { return to_i32(static_cast<double>(v)); }
+inline std::int32_t to_i32(float v)
+{
+    return to_i32(static_cast<double>(v));
+}
 
 // double to float with IEEE rounding; beyond the float range an infinity.
 inline float narrow_to_float(double v)

@@ -6,7 +6,8 @@
 #include <unistd.h>
 #include <utility>
 
-namespace platform {
+namespace platform
+{
 
 file::file(const std::string &path, mode m)
 {
@@ -16,10 +17,7 @@ file::file(const std::string &path, mode m)
         open_error_ = errno;
 }
 
-file::file(file &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), open_error_(other.open_error_)
-{
-}
+file::file(file &&other) noexcept : fd_(std::exchange(other.fd_, -1)), open_error_(other.open_error_) {}
 
 file &file::operator=(file &&other) noexcept
 {
@@ -31,7 +29,10 @@ file &file::operator=(file &&other) noexcept
     return *this;
 }
 
-file::~file() { close(); }
+file::~file()
+{
+    close();
+}
 
 ssize_t file::read(void *buffer, std::size_t count)
 {
@@ -77,7 +78,10 @@ bool file::write_all(const void *buffer, std::size_t count)
     return true;
 }
 
-off_t file::seek(off_t position) { return ::lseek(fd_, position, SEEK_SET); }
+off_t file::seek(off_t position)
+{
+    return ::lseek(fd_, position, SEEK_SET);
+}
 
 off_t file::size() const
 {
@@ -87,7 +91,10 @@ off_t file::size() const
     return st.st_size;
 }
 
-bool file::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool file::sync()
+{
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
 
 bool file::close()
 {

@@ -5,12 +5,14 @@
 #include <string>
 #include <sys/types.h>
 
-namespace platform {
+namespace platform
+{
 
 // A file descriptor owned for its lifetime. Reads and writes go at the current
 // position and return the byte count (or -1 on an error), like the host's.
-class file {
-public:
+class file
+{
+  public:
     enum class mode { read, create_write };
 
     file() = default;
@@ -37,7 +39,7 @@ public:
     // Closes now; false if the close reported an error (such as a full disk).
     bool close();
 
-private:
+  private:
     int fd_ = -1;
     int open_error_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/image_buffer.h"
 
-namespace platform {
+namespace platform
+{
 
 image_buffer::image_buffer(rect bounds)
     : bounds_(bounds), width_(int(bounds.right - bounds.left) + 1), height_(int(bounds.bottom - bounds.top) + 1),

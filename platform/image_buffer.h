@@ -6,13 +6,15 @@
 
 #include "platform/geometry.h"
 
-namespace platform {
+namespace platform
+{
 
 // A 32-bit image, four bytes per pixel in the order blue, green, red, alpha.
 // Its bounds are inclusive like rect's: bounds {0, 0, 1024, 1024} hold
 // 1025 x 1025 pixels.
-class image_buffer {
-public:
+class image_buffer
+{
+  public:
     explicit image_buffer(rect bounds);
 
     rect bounds() const { return bounds_; }
@@ -27,7 +29,7 @@ public:
         return bits_.data() + bytes_per_row_ * std::size_t(y) + 4 * std::size_t(x);
     }
 
-private:
+  private:
     rect bounds_;
     int width_;
     int height_;

@@ -8,11 +8,13 @@
 
 #include "platform/geometry.h"
 
-namespace platform {
+namespace platform
+{
 
 // A message with a numeric `what` code and named, typed fields.
-class message {
-public:
+class message
+{
+  public:
     explicit message(std::uint32_t what = 0) : what(what) {}
 
     std::uint32_t what;
@@ -29,7 +31,7 @@ public:
     std::optional<point> find_point(const std::string &name) const { return find<point>(name); }
     std::optional<void *> find_pointer(const std::string &name) const { return find<void *>(name); }
 
-private:
+  private:
     using field = std::variant<std::string, float, std::int32_t, point, void *>;
 
     template <typename T> std::optional<T> find(const std::string &name) const

@@ -2,15 +2,23 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 std::atomic<platform::status_sink *> status_window{nullptr};
 }
 
-platform::status_sink *StatusWindow() { return status_window.load(std::memory_order_acquire); }
+platform::status_sink *StatusWindow()
+{
+    return status_window.load(std::memory_order_acquire);
+}
 
-void initStatusWindow(platform::status_sink *sink) { status_window.store(sink, std::memory_order_release); }
+void initStatusWindow(platform::status_sink *sink)
+{
+    status_window.store(sink, std::memory_order_release);
+}
 
-namespace platform {
+namespace platform
+{
 
 void post_status_percent(float fraction)
 {

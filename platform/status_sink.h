@@ -5,15 +5,17 @@
 
 #include "platform/message.h"
 
-namespace platform {
+namespace platform
+{
 
 inline constexpr std::uint32_t status_title_what = 0x001000FE;
 inline constexpr std::uint32_t status_percent_what = 0x001000FF;
 
 // Receives progress messages. `post` must return at once: a poster never waits
 // for the receiver, and posts may come from any thread.
-class status_sink {
-public:
+class status_sink
+{
+  public:
     virtual ~status_sink() = default;
     virtual void post(const message &m) = 0;
 };
@@ -24,7 +26,8 @@ public:
 platform::status_sink *StatusWindow();
 void initStatusWindow(platform::status_sink *sink);
 
-namespace platform {
+namespace platform
+{
 
 // A "Percent" message: the fraction of the work done, 0 to 1.
 void post_status_percent(float fraction);

@@ -4,9 +4,11 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 thread_local std::string this_thread_name;
 
@@ -20,8 +22,7 @@ void apply_priority_hint(int priority)
 
 } // namespace
 
-named_thread::named_thread(std::string name, int priority, std::function<void()> entry)
-    : name_(std::move(name))
+named_thread::named_thread(std::string name, int priority, std::function<void()> entry) : name_(std::move(name))
 {
     thread_ = std::thread([n = name_, priority, entry = std::move(entry)] {
         this_thread_name = n;
@@ -61,6 +62,9 @@ void snooze(std::int64_t microseconds)
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
 
-std::string current_thread_name() { return this_thread_name; }
+std::string current_thread_name()
+{
+    return this_thread_name;
+}
 
 } // namespace platform

@@ -6,7 +6,8 @@
 #include <string>
 #include <thread>
 
-namespace platform {
+namespace platform
+{
 
 // Priorities of the old platform; only a hint here (names and priorities are
 // set where the host allows it, never required).
@@ -14,8 +15,9 @@ inline constexpr int low_priority = 5;
 inline constexpr int normal_priority = 10;
 
 // A named thread that runs its entry once; joined on destruction unless detached.
-class named_thread {
-public:
+class named_thread
+{
+  public:
     named_thread(std::string name, int priority, std::function<void()> entry);
     named_thread(const named_thread &) = delete;
     named_thread &operator=(const named_thread &) = delete;
@@ -25,7 +27,7 @@ public:
     void detach();
     const std::string &name() const { return name_; }
 
-private:
+  private:
     std::string name_;
     std::thread thread_;
 };

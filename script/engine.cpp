@@ -9,9 +9,11 @@
 #include "script/object_manager.h"
 #include "script/standard_ops.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *whitespace = " \n\t\r";
 constexpr std::size_t printf_buffer_size = 1024;
@@ -27,9 +29,15 @@ engine::engine()
         ops[keyword] = op;
 }
 
-engine *scriptengine() { return &_eng_; }
+engine *scriptengine()
+{
+    return &_eng_;
+}
 
-void engine::trim_left(std::string &s) { s.erase(0, std::min(s.find_first_not_of(whitespace), s.size())); }
+void engine::trim_left(std::string &s)
+{
+    s.erase(0, std::min(s.find_first_not_of(whitespace), s.size()));
+}
 
 std::string engine::getkeyword(std::string &line)
 {

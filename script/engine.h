@@ -7,14 +7,16 @@
 #include "platform/locker.h"
 #include "script/script_object.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
 class engine;
 
 // Base of every command. A command that wants the next line sets the engine's
 // input_receiver to itself and then capture_input.
-class engine_functor_op {
-public:
+class engine_functor_op
+{
+  public:
     virtual ~engine_functor_op() = default;
     virtual void inputReceived(engine &e, std::string &line);
     virtual void operator()(engine &e, std::string &args);
@@ -27,8 +29,9 @@ inline constexpr int line_handled = 0;
 inline constexpr int unregistered_keyword = 4;
 
 // The terrainscript interpreter: one line at a time under its recursive lock.
-class engine {
-public:
+class engine
+{
+  public:
     engine();
     engine(const engine &) = delete;
     engine &operator=(const engine &) = delete;
@@ -52,7 +55,7 @@ public:
     int releaseobject();
     std::string &current_object() { return object_name; }
 
-private:
+  private:
     engine_functor_op *find_op(const std::string &keyword) const;
     int help(std::string topic);
 };

@@ -1,10 +1,14 @@
 #include "script/object_manager.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
 objectmanager object_manager;
 
-objectmanager *objectmgr() { return &object_manager; }
+objectmanager *objectmgr()
+{
+    return &object_manager;
+}
 
 script_object *objectmanager::findobject(const std::string &name) const
 {
@@ -12,7 +16,8 @@ script_object *objectmanager::findobject(const std::string &name) const
     return it == objects.end() ? nullptr : it->second;
 }
 
-namespace {
+namespace
+{
 
 template <typename Member, typename Arg>
 int forward(const objectmanager &m, const std::string &object, Member member, std::string property, Arg arg)

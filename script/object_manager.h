@@ -6,11 +6,13 @@
 
 #include "script/script_object.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
 // The registry of script objects by name. It owns nothing.
-class objectmanager {
-public:
+class objectmanager
+{
+  public:
     // Registered by storing under the name; a taken name is replaced silently.
     std::map<std::string, script_object *> objects;
 

@@ -7,7 +7,8 @@
 
 #include "platform/locker.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
 // Result codes of the property calls.
 inline constexpr int property_done = 0;
@@ -16,8 +17,9 @@ inline constexpr int no_such_property = 2;
 
 // A thing with named, typed properties that reacts when one changes and when
 // it is applied. Its name is the key it is registered under.
-class script_object {
-public:
+class script_object
+{
+  public:
     virtual ~script_object() = default;
 
     platform::reference_lock lock; // held from "use" to "release"
@@ -38,7 +40,7 @@ public:
     virtual void properties_changed() = 0;
     virtual void apply() {}
 
-private:
+  private:
     template <typename Map, typename Value> int set_in(Map &table, const std::string &name, Value value);
     template <typename Map, typename Value> int get_from(const Map &table, const std::string &name, Value *out);
     template <typename Map, typename Value> void create_in(Map &table, std::string name, Value value);

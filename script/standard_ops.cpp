@@ -7,13 +7,15 @@
 #include "platform/conversions.h"
 #include "script/object_manager.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
 use_op::use_op()
 {
-    usage = "usage: use \"object-name\"\n\n  use selects an object into the scripting engine, and places a reference-lock "
-            "upon it.  The object cannot be deleted as long as it is being used.  Objects must be loaded in order for "
-            "use to find them.  You cannot use more than one object at a time.\n\nsee release\n";
+    usage =
+        "usage: use \"object-name\"\n\n  use selects an object into the scripting engine, and places a reference-lock "
+        "upon it.  The object cannot be deleted as long as it is being used.  Objects must be loaded in order for "
+        "use to find them.  You cannot use more than one object at a time.\n\nsee release\n";
 }
 
 void use_op::operator()(engine &e, std::string &args)
@@ -35,7 +37,10 @@ release_op::release_op()
             "release does NOT unload or remove the object from memory.\n\n see use\n";
 }
 
-void release_op::operator()(engine &e, std::string &) { e.releaseobject(); }
+void release_op::operator()(engine &e, std::string &)
+{
+    e.releaseobject();
+}
 
 apply_op::apply_op()
 {
@@ -58,11 +63,18 @@ void apply_op::operator()(engine &e, std::string &)
     o->apply();
 }
 
-void properties_op::operator()(engine &e, std::string &) { e.properties_mode = true; }
+void properties_op::operator()(engine &e, std::string &)
+{
+    e.properties_mode = true;
+}
 
-void end_properties_op::operator()(engine &e, std::string &) { e.properties_mode = false; }
+void end_properties_op::operator()(engine &e, std::string &)
+{
+    e.properties_mode = false;
+}
 
-namespace {
+namespace
+{
 
 // strtol as where long has 32 bits: out-of-range values saturate.
 std::int32_t parse_int(const std::string &text)
@@ -75,7 +87,10 @@ std::int32_t parse_int(const std::string &text)
     return static_cast<std::int32_t>(v);
 }
 
-float parse_float(const std::string &text) { return platform::narrow_to_float(std::strtod(text.c_str(), nullptr)); }
+float parse_float(const std::string &text)
+{
+    return platform::narrow_to_float(std::strtod(text.c_str(), nullptr));
+}
 
 } // namespace
 

@@ -6,38 +6,45 @@
 
 #include "script/engine.h"
 
-namespace terrainscript {
+namespace terrainscript
+{
 
-class use_op : public engine_functor_op {
-public:
+class use_op : public engine_functor_op
+{
+  public:
     use_op();
     void operator()(engine &e, std::string &args) override;
 };
 
-class release_op : public engine_functor_op {
-public:
+class release_op : public engine_functor_op
+{
+  public:
     release_op();
     void operator()(engine &e, std::string &args) override;
 };
 
-class apply_op : public engine_functor_op {
-public:
+class apply_op : public engine_functor_op
+{
+  public:
     apply_op();
     void operator()(engine &e, std::string &args) override;
 };
 
-class properties_op : public engine_functor_op {
-public:
+class properties_op : public engine_functor_op
+{
+  public:
     void operator()(engine &e, std::string &args) override;
 };
 
-class set_properties_op : public engine_functor_op {
-public:
+class set_properties_op : public engine_functor_op
+{
+  public:
     void operator()(engine &e, std::string &args) override;
 };
 
-class end_properties_op : public engine_functor_op {
-public:
+class end_properties_op : public engine_functor_op
+{
+  public:
     void operator()(engine &e, std::string &args) override;
 };
 
