@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "terrain/heightfield.h"
+
+namespace terrainutil
+{
+
+// Heightmap formats of other tools, chosen by the file's extension (any case):
+//   .png  16-bit greyscale PNG
+//   .r16  headerless 16-bit little-endian unsigned samples
+//   .r32  headerless 32-bit little-endian floats
+//   .pgm  16-bit binary PGM (P5, maxval 65535, big-endian samples)
+// Rows run top to bottom, sample (x, y) at x + width * y. A headerless file is
+// square and its side comes from its length. Every size is a power of two from
+// 1 to 8192, as in the heightmap file; PNG and PGM may be non-square.
+enum class exchange_format { png, r16, r32, pgm };
+
+std::optional<exchange_format> exchange_format_of(const std::string &path);
+
+// The lowest and highest finite heights of the terrain (both 0 when it has none).
+struct export_range {
+    float lowest, highest;
+};
+
+// Writes the terrain beside `path` and renames it over `path`, so a failure
+// leaves any old file as it was and nothing half-written behind. `range`
+// receives the terrain's lowest and highest finite heights.
+//
+// The 16-bit formats store v = floor((h - lowest) / (highest - lowest) * 65535 + 0.5),
+// computed in double: lowest gives 0, highest 65535, a flat terrain all 0.
+// Non-finite heights take no part in the range; NaN and -infinity give 0,
+// +infinity gives 65535. .r32 stores every height bit for bit.
+//
+// On failure `error` holds one line naming the file and the reason.
+bool export_heightmap(const heightfield &hf, const std::string &path, export_range &range, std::string &error);
+
+// Replaces the terrain with the file's and sets dirty. The 16-bit formats give
+// h = (float)((double)v * 1023.0 / 65535.0), double arithmetic rounded to
+// nearest, so 0 gives 0 and 65535 gives 1023; .r32 takes the heights as they
+// are, non-finite ones included. Only 16-bit greyscale PNGs are read: 8-bit,
+// colour and alpha PNGs are refused, as are PGMs whose maxval is not 65535.
+//
+// On failure `error` holds one line naming the file and the reason, and the
+// terrain is untouched.
+bool import_heightmap(heightfield &hf, const std::string &path, std::string &error);
+
+} // namespace terrainutil
