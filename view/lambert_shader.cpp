@@ -1,0 +1,201 @@
+#include "view/lambert_shader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/conversions.h"
+#include "platform/status_sink.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+constexpr float pi_f = 3.1415927f;
+constexpr float half_pi_f = 1.5707964f;
+constexpr std::uint32_t band_rows = 8;
+
+double dot3(const float *a, const float *b)
+{
+    return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+}
+
+double norm3(const float *a)
+{
+    return std::sqrt(double(a[0]) * a[0] + double(a[1]) * a[1] + double(a[2]) * a[2]);
+}
+
+float clamped_acos(double k)
+{
+    if (k <= -1.0)
+        k = -0.999;
+    else if (k > 1.0)
+        k = 1.0;
+    return static_cast<float>(std::acos(k));
+}
+
+std::uint8_t channel_byte(float value)
+{
+    if (value > 255.0f)
+        return 255;
+    if (value >= 0.0f)
+        return static_cast<std::uint8_t>(static_cast<int>(value));
+    return 0; // below zero, or NaN
+}
+
+// What one Shade call reads from the shader, fixed for the whole call so that
+// the rows can be shaded on several threads at once.
+struct shading {
+    const lambertShader &shader;
+    const terrainutil::heightfield &hf;
+    float ambient;
+    double light_norm;
+    std::uint32_t left, right;
+
+    void row(std::uint8_t *pixels, std::uint32_t y) const
+    {
+        const float fy = float(y), below = float(y + 1);
+        float h = hf.heightat(float(left), fy);
+        for (std::uint32_t x = left; x < right; ++x) {
+            const float right_h = hf.heightat(float(x + 1), fy);
+            pixel(pixels + 4 * std::size_t(x), h, h - right_h, h - hf.heightat(float(x), below));
+            h = right_h;
+        }
+    }
+
+    void pixel(std::uint8_t *out, float h, float uz, float vz) const
+    {
+        const float *u = shader.u, *v = shader.v;
+        const float n[3] = {u[1] * vz - uz * v[1], uz * v[0] - u[0] * vz, u[0] * v[1] - u[1] * v[0]};
+        const float theta = clamped_acos(dot3(n, shader.light) / (norm3(n) * light_norm));
+        const float phi = pi_f - theta;
+        float d = phi >= half_pi_f ? 0.0f : static_cast<float>(std::cos(double(phi))) * shader.intensity;
+        if (double(d) < 0.01)
+            d = static_cast<float>(0.01);
+        std::uint32_t index = static_cast<std::uint32_t>(platform::to_i32(h));
+        if (index > 1023)
+            index = 1023;
+        const auto &colour = shader.colormap[index];
+        for (int c = 0; c < 3; ++c)
+            out[c] = channel_byte(d * float(colour[c]) + ambient);
+        out[3] = 0;
+    }
+};
+
+// Hands out bands of rows in order and announces each row as it is handed
+// out, so the percent messages keep row order whichever thread shades them.
+class row_dispenser
+{
+  public:
+    row_dispenser(std::uint32_t first, std::uint32_t end, std::uint32_t bottom)
+        : next_(first), end_(end), bottom_(float(bottom))
+    {
+    }
+
+    bool take(std::uint32_t &first, std::uint32_t &end)
+    {
+        std::lock_guard guard(mutex_);
+        if (next_ >= end_)
+            return false;
+        first = next_;
+        end = std::min(end_, next_ + band_rows);
+        for (std::uint32_t y = first; y < end; ++y)
+            platform::post_status_percent(float(y) / bottom_);
+        next_ = end;
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::uint32_t next_;
+    const std::uint32_t end_;
+    const float bottom_;
+};
+
+unsigned helper_count(std::uint32_t rows, std::uint32_t columns)
+{
+    if (std::uint64_t(rows) * columns < 4096)
+        return 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t bands = (rows + band_rows - 1) / band_rows;
+    return std::min<unsigned>(cores, bands) - 1;
+}
+
+} // namespace
+
+float angle_between(float *a, float *b)
+{
+    return clamped_acos(dot3(a, b) / (norm3(a) * norm3(b)));
+}
+
+void lambertShader::create_colormaps()
+{
+    struct band {
+        std::size_t end;
+        std::uint8_t blue, green, red;
+    };
+    static constexpr band bands[] = {{128, 0, 225, 0}, {256, 0, 225, 225}, {384, 0, 128, 225},
+                                     {512, 0, 0, 225}, {768, 128, 0, 128}, {1024, 225, 225, 225}};
+    std::size_t i = 0;
+    for (const band &b : bands)
+        for (; i < b.end; ++i) {
+            colormap[i][0] = b.blue;
+            colormap[i][1] = b.green;
+            colormap[i][2] = b.red;
+        }
+}
+
+void lambertShader::Shade(platform::image_buffer *bitmap, terrainutil::heightfield *hf, platform::rect rect)
+{
+    const float ambient = 180.0f * intensity;
+    const auto left = static_cast<std::uint32_t>(platform::to_i32(rect.left));
+    const auto top = static_cast<std::uint32_t>(platform::to_i32(rect.top));
+    const auto right = static_cast<std::uint32_t>(platform::to_i32(rect.right));
+    const auto bottom = static_cast<std::uint32_t>(platform::to_i32(rect.bottom));
+
+    if (top % 10 == 0) {
+        platform::post_status_percent(0.0f);
+        platform::post_status_title("Shading...");
+    }
+
+    // Nothing is drawn or announced outside the bitmap.
+    const std::uint32_t end_x = std::min(right, static_cast<std::uint32_t>(bitmap->width()));
+    const std::uint32_t end_y = std::min(bottom, static_cast<std::uint32_t>(bitmap->height()));
+    if (top < end_y) {
+        const shading job{*this, *hf, ambient, norm3(light), left, end_x};
+        row_dispenser rows(top, end_y, bottom);
+        auto work = [&] {
+            std::uint32_t first, end;
+            while (rows.take(first, end))
+                for (std::uint32_t y = first; y < end; ++y)
+                    job.row(bitmap->bits() + bitmap->bytes_per_row() * std::size_t(y), y);
+        };
+        std::vector<std::jthread> helpers;
+        const unsigned wanted = left < end_x ? helper_count(end_y - top, end_x - left) : 0;
+        try {
+            for (unsigned i = 0; i < wanted; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            // Fewer threads only means a slower shade.
+        }
+        work();
+        helpers.clear();
+
+        if (left < end_x) {
+            const float x = float(end_x - 1), y = float(end_y - 1);
+            const float h = hf->heightat(x, y);
+            u[2] = h - hf->heightat(float(end_x), y);
+            v[2] = h - hf->heightat(x, float(end_y));
+        }
+    }
+
+    platform::post_status_percent(1.0f);
+    platform::post_status_title("Done.");
+}
+
+} // namespace v_gui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/geometry.h"
+#include "platform/image_buffer.h"
+#include "terrain/heightfield.h"
+
+namespace v_gui
+{
+
+// The angle in radians between two 3-vectors, computed in double.
+float angle_between(float *a, float *b);
+
+// Turns heights into the view's picture: a colour band by height, lit by the
+// angle between the surface normal and a fixed light over an ambient term.
+class lambertShader
+{
+  public:
+    virtual ~lambertShader() = default;
+
+    float intensity = 0.5f;
+    float light[3] = {1.5f, -0.5f, 2.0f};
+    float u[3] = {0.0f, 1.0f, 0.0f};
+    float v[3] = {1.0f, 0.0f, 0.0f};
+    // Blue, green, red and a byte that nothing uses, per entry.
+    std::array<std::array<std::uint8_t, 4>, 1024> colormap{};
+
+    void create_colormaps();
+    // Shades rows top .. bottom - 1 and columns left .. right - 1 of `bitmap`
+    // from `hf`, in parallel; the progress messages still come in row order.
+    void Shade(platform::image_buffer *bitmap, terrainutil::heightfield *hf, platform::rect rect);
+};
+
+} // namespace v_gui
