@@ -1,0 +1,315 @@
+#include "shell/cmnd_line.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+#include "script/engine.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+cmndLine *the_console = nullptr;
+
+constexpr int prompt_length = 9;
+constexpr std::size_t printf_buffer_size = 1024;
+
+bool waiting_for_input()
+{
+    return terrainscript::scriptengine()->capture_input;
+}
+
+} // namespace
+
+cmndLine *Con()
+{
+    return the_console;
+}
+
+void InitCon(cmndLine *console)
+{
+    the_console = console;
+}
+
+cmndLine::cmndLine(script_thread &scripts, QWidget *parent) : QPlainTextEdit(parent), scripts(scripts)
+{
+    setObjectName("command-line");
+    setUndoRedoEnabled(false);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    saved_cout_buf = std::cout.rdbuf(&out_stream);
+    reader_thread = std::make_unique<platform::named_thread>("vellacor-con:stream-reader", platform::normal_priority,
+                                                             [this] { streamReader(); });
+}
+
+cmndLine::~cmndLine()
+{
+    std::cout.rdbuf(saved_cout_buf);
+    out_stream.stop();
+    reader_thread->join();
+    if (the_console == this)
+        InitCon(nullptr);
+}
+
+// Text access. Offsets are clamped: Delete and the mouse may shorten the text
+// before input_start, and a stale offset must not reach past the end.
+
+int cmndLine::textLength() const
+{
+    return document()->characterCount() - 1;
+}
+
+std::string cmndLine::text() const
+{
+    return toPlainText().toStdString();
+}
+
+std::string cmndLine::textFrom(int position) const
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(position, 0, textLength()));
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return c.selectedText().replace(QChar::ParagraphSeparator, u'\n').toStdString();
+}
+
+void cmndLine::select(int start, int end)
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(start, 0, textLength()));
+    c.setPosition(std::clamp(end, 0, textLength()), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void cmndLine::insertAtSelection(const QString &text)
+{
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+}
+
+void cmndLine::appendAtEnd(const QString &text)
+{
+    select(textLength(), textLength());
+    insertAtSelection(text);
+    select(textLength(), textLength());
+    ensureCursorVisible();
+}
+
+void cmndLine::replaceInput(const std::string &text)
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(input_start, 0, textLength()));
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.insertText(QString::fromStdString(text));
+}
+
+// Output.
+
+void cmndLine::printf(const char *format, ...)
+{
+    char buffer[printf_buffer_size];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    print(std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
+}
+
+void cmndLine::print(const std::string &text)
+{
+    appendAtEnd(QString::fromStdString(text));
+}
+
+// Modes.
+
+void cmndLine::makeCommandMode()
+{
+    command_mode = true;
+    select(textLength(), textLength());
+    if (!waiting_for_input())
+        insertAtSelection(prompt);
+    input_start = textCursor().position();
+    ensureCursorVisible();
+}
+
+void cmndLine::makeDisplayMode()
+{
+    if (!command_mode)
+        return;
+    command_mode = false;
+    if (!waiting_for_input()) {
+        const int start = std::max(input_start - prompt_length, 0);
+        select(start, input_start);
+        insertAtSelection(QString());
+        select(start, start);
+    }
+}
+
+void cmndLine::makeSimpleDisplayMode()
+{
+    command_mode = false;
+}
+
+void cmndLine::beginHold()
+{
+    ++holds;
+    makeDisplayMode();
+}
+
+void cmndLine::endHold()
+{
+    if (--holds == 0 && !command_mode)
+        makeCommandMode();
+}
+
+void cmndLine::holdDisplay(std::string text)
+{
+    queue.post([this, text = std::move(text)] {
+        beginHold();
+        print(text);
+    });
+}
+
+void cmndLine::releaseDisplay(std::string text)
+{
+    queue.post([this, text = std::move(text)] {
+        print(text);
+        endHold();
+    });
+}
+
+// Keys.
+
+void cmndLine::keyPressEvent(QKeyEvent *e)
+{
+    if (!command_mode)
+        return;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        backspace(e);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        enterLine();
+        break;
+    case Qt::Key_Left:
+        leftArrow(e);
+        break;
+    case Qt::Key_Up:
+        historyUp();
+        break;
+    case Qt::Key_Down:
+        historyDown();
+        break;
+    default:
+        QPlainTextEdit::keyPressEvent(e);
+    }
+}
+
+void cmndLine::Enter()
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\n");
+    keyPressEvent(&enter);
+}
+
+void cmndLine::backspace(QKeyEvent *e)
+{
+    const QTextCursor c = textCursor();
+    int start = c.selectionStart();
+    int end = c.selectionEnd();
+    if (start == end) {
+        if (start <= input_start)
+            return;
+    } else {
+        if (start <= input_start)
+            start = input_start + 1;
+        end = std::max(end, start);
+        select(start, end);
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void cmndLine::leftArrow(QKeyEvent *e)
+{
+    if (textCursor().selectionStart() <= input_start)
+        return;
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void cmndLine::enterLine()
+{
+    makeSimpleDisplayMode();
+    // A selected recalled line stays: the break goes after the selection.
+    QTextCursor c = textCursor();
+    c.setPosition(c.selectionEnd());
+    setTextCursor(c);
+    insertAtSelection("\n");
+    std::string line = textFrom(input_start);
+
+    history.push_front(line);
+    if (history.size() > history_limit)
+        history.pop_back();
+    history_pos = 0;
+
+    runLine(std::move(line));
+}
+
+void cmndLine::runLine(std::string line)
+{
+    beginHold();
+    // The prompt comes back once the line has finished and all it printed is
+    // shown: done waits until the reader has passed that output on, so the
+    // release below arrives after it.
+    scripts.post(std::move(line), [this](int) {
+        out_stream.wait_handed_on();
+        queue.post([this] { endHold(); });
+    });
+}
+
+void cmndLine::historyUp()
+{
+    if (history.empty())
+        return;
+    replaceInput(history[history_pos]);
+    select(input_start, textLength());
+    if (history_pos + 1 < history.size())
+        ++history_pos;
+}
+
+void cmndLine::historyDown()
+{
+    if (history.empty() || history_pos == 0)
+        return;
+    --history_pos;
+    replaceInput(history[history_pos]);
+}
+
+// The stream reader: waits for output, never polls, and hands each batch to the
+// GUI thread, which shows it whole between the prompt's removal and return.
+
+void cmndLine::showBatch(const std::string &text)
+{
+    makeDisplayMode();
+    print(text);
+    if (holds == 0)
+        makeCommandMode();
+}
+
+void cmndLine::streamReader()
+{
+    while (auto batch = out_stream.take()) {
+        queue.post([this, text = std::move(batch->text)] { showBatch(text); });
+        out_stream.handed_on(batch->end);
+    }
+}
+
+} // namespace v_gui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include <QPlainTextEdit>
+
+#include "platform/thread.h"
+#include "shell/console_stream.h"
+#include "shell/script_thread.h"
+#include "view/widget/console_port.h"
+#include "view/widget/gui_queue.h"
+
+namespace v_gui
+{
+
+// The command-line console: the user types terrainscript after the prompt, and
+// everything written to standard output is shown here. Exactly one exists while
+// the editor runs. Its methods other than the console_port ones belong to the
+// GUI thread.
+class cmndLine : public QPlainTextEdit, public console_port
+{
+  public:
+    static constexpr std::size_t history_limit = 1024;
+    static constexpr const char *prompt = "command: ";
+
+    // Lines entered are executed on `scripts`, which must be stopped before the
+    // console is destroyed: what a line leaves behind reports back to it.
+    explicit cmndLine(script_thread &scripts, QWidget *parent = nullptr);
+    ~cmndLine() override;
+
+    // Appends at the end of the text; at most 1023 characters per call.
+    void printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends unformatted, however long.
+    void print(const std::string &text);
+    void makeCommandMode();
+    void makeDisplayMode();
+    void makeSimpleDisplayMode();
+    // Exactly as if the user pressed Enter.
+    void Enter();
+
+    // Executes `line` as a typed line would be, without typing it: display mode
+    // until it has finished and its output is shown, then the prompt.
+    void runLine(std::string line);
+
+    void holdDisplay(std::string text) override;
+    void releaseDisplay(std::string text) override;
+
+    int inputStart() const { return input_start; }
+    bool commandMode() const { return command_mode; }
+    const std::deque<std::string> &entries() const { return history; }
+    // The whole text with line breaks as "\n".
+    std::string text() const;
+
+  protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+  private:
+    int textLength() const;
+    std::string textFrom(int position) const;
+    void select(int start, int end);
+    void insertAtSelection(const QString &text);
+    void appendAtEnd(const QString &text);
+    void replaceInput(const std::string &text);
+
+    void backspace(QKeyEvent *e);
+    void leftArrow(QKeyEvent *e);
+    void enterLine();
+    void historyUp();
+    void historyDown();
+
+    void beginHold();
+    void endHold();
+    void showBatch(const std::string &text);
+    void streamReader();
+
+    int input_start = 0;
+    bool command_mode = false;
+    std::deque<std::string> history;
+    std::size_t history_pos = 0;
+    int holds = 0;
+
+    script_thread &scripts;
+    gui_queue queue;
+    console_stream out_stream;
+    std::streambuf *saved_cout_buf = nullptr;
+    std::unique_ptr<platform::named_thread> reader_thread;
+};
+
+cmndLine *Con();
+void InitCon(cmndLine *console);
+
+} // namespace v_gui

@@ -1,0 +1,155 @@
+#include <string>
+
+#include "console_fixture.h"
+#include "script/engine.h"
+
+namespace
+{
+
+using Console = console_test;
+
+TEST_F(Console, BackspaceAndLeftArrowDoNothingRightAfterThePrompt)
+{
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Left}) {
+        const std::string before = console.text();
+        press(key);
+        EXPECT_EQ(console.text(), before) << "key " << key;
+        EXPECT_EQ(caret(), console.inputStart()) << "key " << key;
+    }
+}
+
+TEST_F(Console, BackspaceAndLeftArrowWorkInsideTheInput)
+{
+    type("abc");
+    press(Qt::Key_Left);
+    EXPECT_EQ(caret(), console.inputStart() + 2);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(input(), "ac");
+}
+
+TEST_F(Console, BackspaceOverASelectionIntoThePromptKeepsTheFirstInputCharacter)
+{
+    type("abcd");
+    QTextCursor c = console.textCursor();
+    c.setPosition(console.inputStart() - 3);
+    c.setPosition(console.inputStart() + 3, QTextCursor::KeepAnchor);
+    console.setTextCursor(c);
+    press(Qt::Key_Backspace);
+    EXPECT_TRUE(console.text().ends_with("command: ad")) << console.text();
+}
+
+TEST_F(Console, UpShowsThenMovesOlderAndDownMovesNewerThenShows)
+{
+    enter("help properties");
+    enter("help release");
+    enter("help apply");
+
+    press(Qt::Key_Up);
+    EXPECT_EQ(input(), "help apply\n");
+    EXPECT_EQ(console.textCursor().selectedText().size(), int(input().size())) << "the recalled line is selected";
+    press(Qt::Key_Up);
+    EXPECT_EQ(input(), "help release\n");
+    press(Qt::Key_Down);
+    EXPECT_EQ(input(), "help release\n");
+    press(Qt::Key_Down);
+    EXPECT_EQ(input(), "help apply\n");
+    press(Qt::Key_Down);
+    EXPECT_EQ(input(), "help apply\n") << "down at the newest entry does nothing";
+
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Up);
+    EXPECT_EQ(input(), "help properties\n") << "up past the oldest keeps showing it";
+}
+
+TEST_F(Console, UpWithNoHistoryAndDownRightAfterEnterDoNothing)
+{
+    type("half");
+    press(Qt::Key_Up);
+    EXPECT_EQ(input(), "half");
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+
+    enter("help properties");
+    press(Qt::Key_Down);
+    EXPECT_EQ(input(), "");
+}
+
+TEST_F(Console, EnteredLineWithSelectedRecallRunsTheRecalledLine)
+{
+    enter("help properties");
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    ASSERT_EQ(console.entries().size(), 2u);
+    EXPECT_EQ(console.entries().front(), "help properties\n\n");
+}
+
+TEST_F(Console, EnterOnAnEmptyLineReportsTheEmptyKeywordThenGivesThePrompt)
+{
+    press(Qt::Key_Return);
+    EXPECT_FALSE(console.commandMode());
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_TRUE(console.text().ends_with(
+        "command: \nterrainscript::engine: could not execute command: \"\" because it is not a registered keyword.\n"
+        "command: "))
+        << console.text();
+    ASSERT_EQ(console.entries().size(), 1u);
+    EXPECT_EQ(console.entries().front(), "\n");
+}
+
+TEST_F(Console, TypedLineShowsWhatItPrintedThenThePrompt)
+{
+    enter("help use");
+    const std::string usage = terrainscript::scriptengine()->ops.at("use")->usage;
+    EXPECT_TRUE(console.text().ends_with("command: help use\n" + usage + "command: ")) << console.text();
+}
+
+TEST_F(Console, LineThatPrintsNothingGetsThePromptAtOnce)
+{
+    enter("help properties");
+    EXPECT_TRUE(console.text().ends_with("command: help properties\ncommand: ")) << console.text();
+}
+
+TEST_F(Console, KeysTypedInDisplayModeAreLost)
+{
+    console.makeDisplayMode();
+    const std::string before = console.text();
+    type("use");
+    press(Qt::Key_Return);
+    EXPECT_EQ(console.text(), before);
+    EXPECT_TRUE(console.entries().empty());
+}
+
+TEST_F(Console, DisplayModeRemovesThePromptAndCommandModeRestoresIt)
+{
+    const std::string with_prompt = console.text();
+    console.makeDisplayMode();
+    EXPECT_EQ(console.text(), "banner\n\n");
+    console.makeDisplayMode();
+    EXPECT_EQ(console.text(), "banner\n\n") << "a second switch removes nothing more";
+    console.makeCommandMode();
+    EXPECT_EQ(console.text(), with_prompt);
+}
+
+TEST_F(Console, OutputOverAHalfTypedLineEndsItAndPromptsAgain)
+{
+    type("hal");
+    std::cout << "news\n" << std::flush;
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && console.text().ends_with("news\ncommand: "); }));
+    EXPECT_TRUE(console.text().ends_with("banner\n\nhalnews\ncommand: ")) << console.text();
+    EXPECT_EQ(input(), "");
+}
+
+TEST_F(Console, HistoryKeepsTheNewest1024Lines)
+{
+    const std::size_t lines = v_gui::cmndLine::history_limit + 3;
+    for (std::size_t i = 0; i < lines; ++i)
+        enter("help properties " + std::to_string(i));
+    ASSERT_EQ(console.entries().size(), v_gui::cmndLine::history_limit);
+    EXPECT_EQ(console.entries().front(), "help properties " + std::to_string(lines - 1) + "\n");
+    EXPECT_EQ(console.entries().back(), "help properties 3\n");
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "view/widget/gui_queue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace v_gui
+{
+
+namespace
+{
+const QEvent::Type wake_event = static_cast<QEvent::Type>(QEvent::registerEventType());
+}
+
+gui_queue::gui_queue(QObject *parent) : QObject(parent) {}
+
+void gui_queue::post(std::function<void()> work)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(mutex_);
+        work_.push_back(std::move(work));
+        wake = !wake_posted_;
+        wake_posted_ = true;
+    }
+    // One wake-up per batch: a flood of posts costs one event, not one each.
+    if (wake)
+        QCoreApplication::postEvent(this, new QEvent(wake_event));
+}
+
+bool gui_queue::event(QEvent *e)
+{
+    if (e->type() != wake_event)
+        return QObject::event(e);
+    drain();
+    return true;
+}
+
+void gui_queue::drain()
+{
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard guard(mutex_);
+        batch.swap(work_);
+        wake_posted_ = false;
+    }
+    for (auto &work : batch)
+        work();
+}
+
+} // namespace v_gui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include <QObject>
+
+namespace v_gui
+{
+
+// Carries work from any thread to the GUI thread, where it runs in the order it
+// was posted. `post` only queues and never waits for the GUI. The hand-over goes
+// through a std::mutex rather than Qt's queued calls so that ThreadSanitizer
+// sees it. Whoever posts must stop before the queue is destroyed.
+class gui_queue : public QObject
+{
+  public:
+    explicit gui_queue(QObject *parent = nullptr);
+
+    void post(std::function<void()> work);
+
+  protected:
+    bool event(QEvent *e) override;
+
+  private:
+    void drain();
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> work_;
+    bool wake_posted_ = false;
+};
+
+} // namespace v_gui
