@@ -1,0 +1,108 @@
+#include "options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace cli
+{
+
+const char *const usage_text =
+    "usage: vellacor-cli [--seed N] [--open FILE] [--save FILE] [--png FILE] [--quiet] [SCRIPT ...]\n"
+    "\n"
+    "Runs terrainscript on the editor's 1024 x 1024 terrain without a display. Scripts run in\n"
+    "order, after --open; standard input is read when no SCRIPT is given or for \"-\".\n"
+    "\n"
+    "  --seed N     seed the random numbers with N (0 to 4294967295) for a repeatable run\n"
+    "  --open FILE  start from this heightmap file instead of the flat terrain\n"
+    "  --save FILE  save the terrain as a heightmap file at the end\n"
+    "  --png FILE   write the shaded terrain as a 1024 x 1024 RGB PNG at the end\n"
+    "  --quiet      no engine traces on standard error\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Exit status: 0 when every line succeeded, 1 when some line did not, 2 on a usage\n"
+    "error, an unreadable script, a refused --open or a failed --save or --png.\n"
+    "\n"
+    "example:\n"
+    "  vellacor-cli --seed 42 --png mountain.png examples/mountain.ts\n";
+
+namespace
+{
+
+bool parse_seed(std::string_view text, std::uint32_t &seed)
+{
+    const char *end = text.data() + text.size();
+    auto [stop, result] = std::from_chars(text.data(), end, seed);
+    return !text.empty() && result == std::errc() && stop == end;
+}
+
+} // namespace
+
+bool parse_options(int argc, char **argv, options &out, std::string &error)
+{
+    bool only_scripts = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (only_scripts || arg == "-" || !arg.starts_with("-")) {
+            out.scripts.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            only_scripts = true;
+            continue;
+        }
+        if (arg == "--quiet") {
+            out.quiet = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            out.version = true;
+            continue;
+        }
+
+        // The options that take a value, as "--name VALUE" or "--name=VALUE".
+        std::string_view name = arg, value;
+        bool has_value = false;
+        if (auto equals = arg.find('='); equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            has_value = true;
+        }
+        std::string *target = name == "--open"   ? &out.open
+                              : name == "--save" ? &out.save
+                              : name == "--png"  ? &out.png
+                                                 : nullptr;
+        if (!target && name != "--seed") {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+        if (!has_value) {
+            if (i + 1 == argc) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (target) {
+            if (value.empty()) {
+                error = std::string(name) + " needs a file name";
+                return false;
+            }
+            *target = value;
+            continue;
+        }
+        std::uint32_t seed;
+        if (!parse_seed(value, seed)) {
+            error = "--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"";
+            return false;
+        }
+        out.seed = seed;
+    }
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli
+{
+
+struct options {
+    std::optional<std::uint32_t> seed;
+    std::string open, save, png;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+    // Script paths in order; "-" is standard input. None means standard input.
+    std::vector<std::string> scripts;
+};
+
+// Fills `out` from the command line; on a usage error returns false with
+// `error` saying what is wrong.
+bool parse_options(int argc, char **argv, options &out, std::string &error);
+
+extern const char *const usage_text;
+
+} // namespace cli

@@ -1,0 +1,67 @@
+#include "png_writer.h"
+
+#include <cstdint>
+#include <png.h>
+#include <vector>
+
+#include "terrain/exchange_codec.h"
+
+namespace cli
+{
+
+namespace
+{
+
+// The pixels as RGB rows, from the image's blue, green, red, alpha.
+std::vector<std::uint8_t> rgb_rows(const platform::image_buffer &image, int width, int height)
+{
+    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
+    std::uint8_t *out = rgb.data();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, out += 3) {
+            const std::uint8_t *p = image.pixel(x, y);
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
+        }
+    return rgb;
+}
+
+// The encoded file, or the reason it could not be made.
+std::string encode_png(const std::vector<std::uint8_t> &rgb, int width, int height, std::vector<std::uint8_t> &png)
+{
+    png_image header{};
+    header.version = PNG_IMAGE_VERSION;
+    header.width = png_uint_32(width);
+    header.height = png_uint_32(height);
+    header.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&header, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+        png.resize(size);
+        if (png_image_write_to_memory(&header, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+            png.resize(size);
+            return {};
+        }
+    }
+    std::string reason = header.message[0] ? header.message : "the image could not be encoded";
+    png_image_free(&header);
+    return reason;
+}
+
+} // namespace
+
+bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error)
+{
+    std::vector<std::uint8_t> png;
+    std::string reason = encode_png(rgb_rows(image, width, height), width, height, png);
+    if (reason.empty())
+        reason = terrainutil::exchange::write_beside_then_rename(path, [&](platform::file &out) {
+            errno = 0;
+            return out.write_all(png.data(), png.size()) ? std::string() : terrainutil::exchange::describe(errno);
+        });
+    if (!reason.empty())
+        error = "cannot write " + path + ": " + reason;
+    return reason.empty();
+}
+
+} // namespace cli

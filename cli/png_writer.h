@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/image_buffer.h"
+
+namespace cli
+{
+
+// Writes the top-left width x height pixels of `image` as an 8-bit RGB PNG,
+// beside `path` first and then renamed over it, so a failure leaves any old
+// file as it was. On failure `error` names the file and the reason.
+bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error);
+
+} // namespace cli
