@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/conversions.h"
+#include "terrain/ring_brush.h"
 
 terrainutil::heightfield *_height_field_ = nullptr;
 
@@ -18,14 +19,47 @@ namespace terrainutil
 namespace
 {
 
-// The 3x3 mean at (x, y), stored at once so later visits read it.
-void smooth_at(heightfield &hf, float x, float y)
+std::uint32_t wrapped(float v, std::uint32_t mask)
 {
-    float s = 0.0f;
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-            s += hf.heightat(x + float(i), y + float(j));
-    hf.sample(x, y) = static_cast<float>(static_cast<double>(s) / 9.0);
+    return static_cast<std::uint32_t>(platform::to_i32(v)) & mask;
+}
+
+// Column-by-column 3x3 means, in place. Each column's three source columns and
+// each row's three source rows are converted once; a row's centre is the row
+// below of the visit before, because y + 1 is also the next y. A loop ends
+// where adding 1 no longer moves it, so no coordinate can hang it.
+template <class Visit> void smooth_walk(heightfield &hf, float x1, float y1, float x2, float y2, Visit visit)
+{
+    float *d = hf.data();
+    const std::size_t w = hf.width();
+    const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
+    for (float x = x1; x <= x2;) {
+        float *left = d + wrapped(x - 1.0f, wm), *centre = d + wrapped(x, wm), *right = d + wrapped(x + 1.0f, wm);
+        std::size_t below = w * wrapped(y1, hm);
+        for (float y = y1; y <= y2;) {
+            const std::size_t above = w * wrapped(y - 1.0f, hm), row = below;
+            below = w * wrapped(y + 1.0f, hm);
+            if (visit(x, y)) {
+                float s = 0.0f;
+                s += left[above];
+                s += left[row];
+                s += left[below];
+                s += centre[above];
+                s += centre[row];
+                s += centre[below];
+                s += right[above];
+                s += right[row];
+                s += right[below];
+                centre[row] = static_cast<float>(static_cast<double>(s) / 9.0);
+            }
+            if (y + 1.0f == y)
+                break;
+            y += 1.0f;
+        }
+        if (x + 1.0f == x)
+            break;
+        x += 1.0f;
+    }
 }
 
 // The first of the eight neighbours in visiting order that no later one beats.
@@ -45,19 +79,55 @@ template <class Better> platform::point neighbour(const heightfield &hf, float x
     return best;
 }
 
-// Four spokes of rings half a sample apart, the change falling linearly to 0 at radius.
-template <class Op> void brush(heightfield &hf, float x, float y, float amount, float radius, Op op)
+// Whole-number centre: the spokes become integer cell offsets.
+template <class Op>
+void brush_cells(heightfield &hf, std::int32_t xi, std::int32_t yi, float amount, float radius, int rings, Op op)
 {
-    for (float r = 0.5f; r <= radius; r = r + 0.5f) {
-        float f = 1.0f - r / radius;
-        for (float a = 0.0f; static_cast<double>(a) < 6.283185307179586;
-             a = static_cast<float>(static_cast<double>(a) + 1.74)) {
-            float px = static_cast<float>(static_cast<double>(x) + static_cast<double>(r) * std::cos(double(a)));
-            float py = static_cast<float>(static_cast<double>(y) + static_cast<double>(r) * std::sin(double(a)));
-            float &cell = hf.sample(px, py);
-            cell = op(cell, amount * f);
+    const ring_brush::offset_table &t = ring_brush::offsets();
+    float *d = hf.data();
+    const std::size_t w = hf.width();
+    const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
+    for (int k = 0; k < rings; ++k) {
+        const float change = amount * (1.0f - ring_brush::ring_radius(k) / radius);
+        for (int s = 0; s < ring_brush::spokes; ++s) {
+            const std::uint32_t column = static_cast<std::uint32_t>(xi + t.dx[k][s]) & wm;
+            const std::uint32_t row = static_cast<std::uint32_t>(yi + t.dy[k][s]) & hm;
+            float &cell = d[column + w * row];
+            cell = op(cell, change);
         }
     }
+}
+
+// Any centre: the float arithmetic of the brush, with the spoke directions taken once.
+template <class Op> void brush_spokes(heightfield &hf, float x, float y, float amount, float radius, Op op)
+{
+    const ring_brush::direction *dir = ring_brush::directions();
+    for (float r = 0.5f; r <= radius;) {
+        const float change = amount * (1.0f - r / radius);
+        for (int s = 0; s < ring_brush::spokes; ++s) {
+            float px = static_cast<float>(static_cast<double>(x) + static_cast<double>(r) * dir[s].cos);
+            float py = static_cast<float>(static_cast<double>(y) + static_cast<double>(r) * dir[s].sin);
+            float &cell = hf.sample(px, py);
+            cell = op(cell, change);
+        }
+        // Past 2^23 the step is lost; stop rather than redraw one ring for ever.
+        if (r + 0.5f == r)
+            break;
+        r = r + 0.5f;
+    }
+}
+
+template <class Op> void brush(heightfield &hf, float x, float y, float amount, float radius, Op op)
+{
+    const int rings = ring_brush::ring_count(radius);
+    if (rings == 0)
+        return;
+    std::int32_t xi, yi;
+    const ring_brush::offset_table &t = ring_brush::offsets();
+    if (rings > 0 && t.exact_x(x, rings, xi) && t.exact_y(y, rings, yi))
+        brush_cells(hf, xi, yi, amount, radius, rings, op);
+    else
+        brush_spokes(hf, x, y, amount, radius, op);
 }
 
 } // namespace
@@ -69,26 +139,21 @@ heightfield::heightfield(std::uint32_t width, std::uint32_t height, float initia
 
 std::size_t heightfield::index(float x, float y) const
 {
-    std::uint32_t column = static_cast<std::uint32_t>(platform::to_i32(x)) & (width_ - 1);
-    std::uint32_t row = static_cast<std::uint32_t>(platform::to_i32(y)) & (height_ - 1);
-    return column + std::size_t(width_) * row;
+    return wrapped(x, width_ - 1) + std::size_t(width_) * wrapped(y, height_ - 1);
 }
 
 void heightfield::smooth(float x1, float y1, float x2, float y2)
 {
-    for (float x = x1; x <= x2; x += 1.0f)
-        for (float y = y1; y <= y2; y += 1.0f)
-            smooth_at(*this, x, y);
+    smooth_walk(*this, x1, y1, x2, y2, [](float, float) { return true; });
     dirty = true;
 }
 
 void heightfield::smoothregion(platform::region region)
 {
-    platform::rect frame = region.frame();
-    for (float x = frame.left; x <= frame.right; x += 1.0f)
-        for (float y = frame.top; y <= frame.bottom; y += 1.0f)
-            if (region.contains({x, y}))
-                smooth_at(*this, x, y);
+    const platform::rect frame = region.frame();
+    smooth_walk(*this, frame.left, frame.top, frame.right, frame.bottom, [&region](float x, float y) {
+        return region.contains({x, y});
+    });
     dirty = true;
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+// Geometry of the heightfield's ring brush, shared by the brush and the sweeps
+// built on it. Ring k lies at r = 0.5 * (k + 1); its four spokes point along
+// the angles 0, 1.74, 3.48 and 5.22 as the brush's float angle walk reaches them.
+namespace terrainutil::ring_brush
+{
+
+constexpr int spokes = 4;
+// Rings with precomputed integer offsets: radii below 32.5.
+constexpr int table_rings = 64;
+// Whole-number centres whose offsets are verified.
+constexpr std::int32_t lowest_centre = -64;
+constexpr std::int32_t highest_centre = 8192 + 64;
+
+struct direction {
+    double cos;
+    double sin;
+};
+
+// cos and sin of each spoke angle, taken in double as the brush takes them.
+const direction *directions();
+
+inline float ring_radius(int k)
+{
+    return 0.5f * static_cast<float>(k + 1);
+}
+
+// The rings a brush of this radius draws, or -1 when that is more than table_rings.
+inline int ring_count(float radius)
+{
+    if (!(radius >= 0.5f))
+        return 0;
+    if (!(radius < 0.5f * (table_rings + 1)))
+        return -1;
+    return static_cast<int>(2.0f * radius);
+}
+
+// Integer cell offsets of every spoke, and for each whole-number centre how
+// many leading rings they address exactly as the float path does.
+struct offset_table {
+    std::int32_t dx[table_rings][spokes];
+    std::int32_t dy[table_rings][spokes];
+    std::uint8_t exact_rings_x[highest_centre - lowest_centre + 1];
+    std::uint8_t exact_rings_y[highest_centre - lowest_centre + 1];
+
+    // True, with the centre as an integer, when c is a whole number whose
+    // first `rings` rings the integer offsets address exactly along x (or y).
+    bool exact_x(float c, int rings, std::int32_t &ci) const { return exact(c, rings, exact_rings_x, ci); }
+    bool exact_y(float c, int rings, std::int32_t &ci) const { return exact(c, rings, exact_rings_y, ci); }
+    bool exact_x(std::int32_t c, int rings) const { return exact(c, rings, exact_rings_x); }
+    bool exact_y(std::int32_t c, int rings) const { return exact(c, rings, exact_rings_y); }
+
+  private:
+    static bool exact(std::int32_t c, int rings, const std::uint8_t *table)
+    {
+        return c >= lowest_centre && c <= highest_centre && table[c - lowest_centre] >= rings;
+    }
+    static bool exact(float c, int rings, const std::uint8_t *table, std::int32_t &ci)
+    {
+        if (!(c >= float(lowest_centre) && c <= float(highest_centre)))
+            return false;
+        ci = static_cast<std::int32_t>(c);
+        return static_cast<float>(ci) == c && table[ci - lowest_centre] >= rings;
+    }
+};
+
+// Built once, on first use.
+const offset_table &offsets();
+
+} // namespace terrainutil::ring_brush
