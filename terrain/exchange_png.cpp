@@ -141,6 +141,9 @@ bool write_rows(png_structp png, png_infop info, const grid16 *grid)
         return false;
     png_set_IHDR(png, info, grid->width, grid->height, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Eroded terrain is close to noise for zlib: level 3 writes it several times faster than the
+    // default 6. Smooth terrains come out larger, but they compress well either way.
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     if (little_endian_host)
         png_set_swap(png);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// What one run of vellacor-cli gave.
+struct cli_result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string read_file(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh scratch folder per test, in which vellacor-cli runs; removed afterwards.
+class cli_test : public ::testing::Test
+{
+  protected:
+    cli_test()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vellacor-cli-test.XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+    }
+    ~cli_test() override { std::filesystem::remove_all(dir_); }
+
+    const std::filesystem::path &dir() const { return dir_; }
+    std::filesystem::path at(const std::string &name) const { return dir_ / name; }
+
+    // The folder's entries, to see that a failure left nothing behind.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string cli_path()
+    {
+        const char *path = std::getenv("VELLACOR_CLI");
+        return path ? path : "vellacor-cli";
+    }
+
+    // Runs vellacor-cli with `args` in the scratch folder, `input` on standard
+    // input and both output streams captured in files (so never a terminal).
+    cli_result run(const std::vector<std::string> &args, const std::string &input = "")
+    {
+        write_file(at(".stdin"), input);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chdir(dir_.c_str()) != 0 || !std::freopen(".stdin", "rb", stdin) ||
+                !std::freopen(".stdout", "wb", stdout) || !std::freopen(".stderr", "wb", stderr))
+                ::_exit(127);
+            std::vector<std::string> words{cli_path()};
+            words.insert(words.end(), args.begin(), args.end());
+            std::vector<char *> argv;
+            for (std::string &w : words)
+                argv.push_back(w.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        cli_result result;
+        int wait_status = 0;
+        if (child > 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
+            result.status = WEXITSTATUS(wait_status);
+        result.out = read_file(at(".stdout"));
+        result.err = read_file(at(".stderr"));
+        for (const char *name : {".stdin", ".stdout", ".stderr"})
+            std::filesystem::remove(at(name));
+        return result;
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
