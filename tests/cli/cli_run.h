@@ -31,6 +31,27 @@ inline void write_file(const std::filesystem::path &path, const std::string &byt
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The binary under test: VELLACOR_CLI, or else the one built beside the tests.
+inline std::string cli_path()
+{
+    if (const char *path = std::getenv("VELLACOR_CLI"))
+        return path;
+    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "cli" / "vellacor-cli").string();
+}
+
+// In a forked child: becomes vellacor-cli with `args`.
+[[noreturn]] inline void exec_cli(const std::vector<std::string> &args)
+{
+    std::vector<std::string> words{cli_path()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
 // A fresh scratch folder per test, in which vellacor-cli runs; removed afterwards.
 class cli_test : public ::testing::Test
 {
@@ -55,12 +76,6 @@ class cli_test : public ::testing::Test
         return names;
     }
 
-    static std::string cli_path()
-    {
-        const char *path = std::getenv("VELLACOR_CLI");
-        return path ? path : "vellacor-cli";
-    }
-
     // Runs vellacor-cli with `args` in the scratch folder, `input` on standard
     // input and both output streams captured in files (so never a terminal).
     cli_result run(const std::vector<std::string> &args, const std::string &input = "")
@@ -71,14 +86,7 @@ class cli_test : public ::testing::Test
             if (::chdir(dir_.c_str()) != 0 || !std::freopen(".stdin", "rb", stdin) ||
                 !std::freopen(".stdout", "wb", stdout) || !std::freopen(".stderr", "wb", stderr))
                 ::_exit(127);
-            std::vector<std::string> words{cli_path()};
-            words.insert(words.end(), args.begin(), args.end());
-            std::vector<char *> argv;
-            for (std::string &w : words)
-                argv.push_back(w.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            exec_cli(args);
         }
         cli_result result;
         int wait_status = 0;

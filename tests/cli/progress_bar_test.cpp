@@ -33,14 +33,7 @@ terminal_run run_on_terminal(const std::filesystem::path &dir, const std::vector
         if (out < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(slave, 2) < 0 ||
             ::chdir(dir.c_str()) != 0)
             ::_exit(127);
-        std::vector<std::string> words{std::getenv("VELLACOR_CLI") ? std::getenv("VELLACOR_CLI") : "vellacor-cli"};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        exec_cli(args);
     }
     ::close(slave);
     char buffer[4096];
