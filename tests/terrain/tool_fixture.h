@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/status_sink.h"
+#include "reference/random_terrain.h"
 #include "script/engine.h"
 #include "terrain/heightfield.h"
 
@@ -49,15 +50,10 @@ class recording_sink : public platform::status_sink
     std::vector<posted> posts;
 };
 
-// A bumpy terrain from a fixed integer hash, so that setting it up draws
-// nothing from random().
-inline void roughen(terrainutil::heightfield &hf, std::uint32_t salt)
+// A bumpy terrain of the field's size; setting it up draws nothing from random().
+inline void roughen(terrainutil::heightfield &hf, std::uint32_t seed)
 {
-    for (std::uint32_t i = 0; i < hf.width() * hf.height(); ++i) {
-        std::uint32_t h = (i + salt) * 2654435761u;
-        h ^= h >> 13;
-        hf.data()[i] = 100.0f + static_cast<float>(h % 2000) / 100.0f;
-    }
+    hf = reference::random_terrain(hf.width(), hf.height(), seed);
 }
 
 // Bit for bit, NaN included; names the first sample that differs.
