@@ -14,6 +14,7 @@ struct assignment_row {
     float width;      // expected float property (NaN compares by isnan)
     std::string label;
     bool flag;
+    friend void PrintTo(const assignment_row &row, std::ostream *os) { *os << row.line; }
 };
 
 constexpr float inf = std::numeric_limits<float>::infinity();

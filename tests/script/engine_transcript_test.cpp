@@ -34,6 +34,7 @@ struct transcript_row {
     std::string out;
     std::string err;
     int last_result;
+    friend void PrintTo(const transcript_row &row, std::ostream *os) { *os << row.name; }
 };
 
 const std::vector<transcript_row> transcript = {
