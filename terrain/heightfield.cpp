@@ -24,6 +24,24 @@ std::uint32_t wrapped(float v, std::uint32_t mask)
     return static_cast<std::uint32_t>(platform::to_i32(v)) & mask;
 }
 
+// The 3x3 mean at the sample of `centre` in row `row`, summed column by column
+// from the left, top to bottom; `up` is the sample above it.
+inline float mean9(const float *left, const float *centre, const float *right, std::size_t above, std::size_t row,
+                   std::size_t below, float up)
+{
+    float s = 0.0f;
+    s += left[above];
+    s += left[row];
+    s += left[below];
+    s += up;
+    s += centre[row];
+    s += centre[below];
+    s += right[above];
+    s += right[row];
+    s += right[below];
+    return static_cast<float>(static_cast<double>(s) / 9.0);
+}
+
 // Column-by-column 3x3 means, in place. Each column's three source columns and
 // each row's three source rows are converted once; a row's centre is the row
 // below of the visit before, because y + 1 is also the next y. A loop ends
@@ -39,19 +57,8 @@ template <class Visit> void smooth_walk(heightfield &hf, float x1, float y1, flo
         for (float y = y1; y <= y2;) {
             const std::size_t above = w * wrapped(y - 1.0f, hm), row = below;
             below = w * wrapped(y + 1.0f, hm);
-            if (visit(x, y)) {
-                float s = 0.0f;
-                s += left[above];
-                s += left[row];
-                s += left[below];
-                s += centre[above];
-                s += centre[row];
-                s += centre[below];
-                s += right[above];
-                s += right[row];
-                s += right[below];
-                centre[row] = static_cast<float>(static_cast<double>(s) / 9.0);
-            }
+            if (visit(x, y))
+                centre[row] = mean9(left, centre, right, above, row, below, centre[above]);
             if (y + 1.0f == y)
                 break;
             y += 1.0f;
@@ -59,6 +66,51 @@ template <class Visit> void smooth_walk(heightfield &hf, float x1, float y1, flo
         if (x + 1.0f == x)
             break;
         x += 1.0f;
+    }
+}
+
+// The whole numbers that a float loop from `first` by 1 while <= `last`
+// visits, when every one of them is a float; none when the loop does not run.
+bool whole_steps(float first, float last, std::int32_t &from, std::int32_t &to)
+{
+    constexpr float limit = 4194304.0f;
+    if (!(first >= -limit && first <= limit) || first != std::trunc(first))
+        return false;
+    from = static_cast<std::int32_t>(first);
+    if (!(last >= first)) {
+        to = from - 1;
+        return true;
+    }
+    if (!(last <= limit))
+        return false;
+    to = static_cast<std::int32_t>(std::floor(last));
+    return true;
+}
+
+// Whole-number rectangles: integer addressing, and the sample above each
+// visit is the one the visit before wrote, so it is taken from a register.
+void smooth_whole(heightfield &hf, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+{
+    float *d = hf.data();
+    const std::size_t w = hf.width();
+    const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
+    auto row_of = [&](std::int32_t y) { return w * (static_cast<std::uint32_t>(y) & hm); };
+    for (std::int32_t x = x1; x <= x2; ++x) {
+        const float *left = d + (static_cast<std::uint32_t>(x - 1) & wm);
+        float *centre = d + (static_cast<std::uint32_t>(x) & wm);
+        const float *right = d + (static_cast<std::uint32_t>(x + 1) & wm);
+        if (y1 > y2)
+            continue;
+        std::size_t above = row_of(y1 - 1), row = row_of(y1), below = row_of(y1 + 1);
+        float last = mean9(left, centre, right, above, row, below, centre[above]);
+        centre[row] = last;
+        for (std::int32_t y = y1 + 1; y <= y2; ++y) {
+            above = row;
+            row = below;
+            below = row_of(y + 1);
+            last = mean9(left, centre, right, above, row, below, last);
+            centre[row] = last;
+        }
     }
 }
 
@@ -144,7 +196,11 @@ std::size_t heightfield::index(float x, float y) const
 
 void heightfield::smooth(float x1, float y1, float x2, float y2)
 {
-    smooth_walk(*this, x1, y1, x2, y2, [](float, float) { return true; });
+    std::int32_t xa, xb, ya, yb;
+    if (whole_steps(x1, x2, xa, xb) && whole_steps(y1, y2, ya, yb))
+        smooth_whole(*this, xa, ya, xb, yb);
+    else
+        smooth_walk(*this, x1, y1, x2, y2, [](float, float) { return true; });
     dirty = true;
 }
 

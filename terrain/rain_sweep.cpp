@@ -1,9 +1,12 @@
 #include "terrain/rain_sweep.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "terrain/ring_brush.h"
 
@@ -15,6 +18,10 @@ namespace
 
 using ring_brush::spokes;
 using ring_brush::table_rings;
+
+// The neighbours in the order the search visits them, the first being the first candidate.
+constexpr std::int32_t visit_dx[8] = {-1, 1, 1, -1, 0, 0, 1, -1};
+constexpr std::int32_t visit_dy[8] = {-1, -1, 1, 1, -1, 1, 0, 0};
 
 // The brush of one sweep with whole-number centres: its cell offsets and the
 // change each ring makes, worked out once per sweep.
@@ -50,31 +57,8 @@ bool exact_span(std::int32_t first, std::int32_t last, int rings, bool along_x)
     return true;
 }
 
-// The neighbours in the order the search visits them, the first being the first candidate.
-constexpr std::int32_t visit_dx[8] = {-1, 1, 1, -1, 0, 0, 1, -1};
-constexpr std::int32_t visit_dy[8] = {-1, -1, 1, 1, -1, 1, 0, 0};
-
-template <class Sign> inline void stroke_interior(float *centre, const sweep_brush &b, Sign sign)
-{
-    for (int k = 0; k < b.rings; ++k)
-        for (int s = 0; s < spokes; ++s) {
-            float &cell = centre[b.delta[k * spokes + s]];
-            cell = sign(cell, b.change[k]);
-        }
-}
-
-inline int lowest_interior(const float *centre, const std::ptrdiff_t (&step)[8])
-{
-    int best = 0;
-    float best_height = centre[step[0]];
-    for (int i = 1; i < 8; ++i) {
-        const float h = centre[step[i]];
-        const bool lower = h < best_height;
-        best_height = lower ? h : best_height;
-        best = lower ? i : best;
-    }
-    return best;
-}
+constexpr auto minus = [](float h, float change) { return h - change; };
+constexpr auto plus = [](float h, float change) { return h + change; };
 
 // Near the edges every address wraps; a centre the offsets do not fit takes
 // the heightfield's own brush.
@@ -105,7 +89,7 @@ struct wrapped_grid {
         const ring_brush::offset_table &t = ring_brush::offsets();
         const int rings = b.rings;
         if (t.exact_x(x, rings) && t.exact_y(y, rings))
-            stroke(x, y, [](float h, float c) { return h - c; });
+            stroke(x, y, minus);
         else
             hf.lower(float(x), float(y), slough, slough_width);
         const float *d = hf.data();
@@ -120,11 +104,250 @@ struct wrapped_grid {
         }
         const std::int32_t qx = x + visit_dx[best], qy = y + visit_dy[best];
         if (t.exact_x(qx, rings) && t.exact_y(qy, rings))
-            stroke(qx, qy, [](float h, float c) { return h + c; });
+            stroke(qx, qy, plus);
         else
             hf.raise(float(qx), float(qy), slough, slough_width);
     }
 };
+
+// Interior visits with any number of rings: the strokes in their order
+// through memory.
+struct any_rings {
+    const sweep_brush &b;
+    std::ptrdiff_t w;
+    std::ptrdiff_t step[8];
+
+    template <class Sign> void stroke(float *centre, Sign sign) const
+    {
+        for (int k = 0; k < b.rings; ++k)
+            for (int s = 0; s < spokes; ++s) {
+                float &cell = centre[b.delta[k * spokes + s]];
+                cell = sign(cell, b.change[k]);
+            }
+    }
+
+    void visit(float *centre) const
+    {
+        stroke(centre, minus);
+        int best = 0;
+        float best_height = centre[step[0]];
+        for (int i = 1; i < 8; ++i) {
+            const float h = centre[step[i]];
+            const bool lower = h < best_height;
+            best_height = lower ? h : best_height;
+            best = lower ? i : best;
+        }
+        stroke(centre + step[best], plus);
+    }
+
+    void column(float *centre, std::int32_t visits) const
+    {
+        for (std::int32_t i = 0; i < visits; ++i, centre += w)
+            visit(centre);
+    }
+};
+
+// The offsets of the first rings at whole-number centres clear of zero,
+// written out so that the strokes sharing a cell are known when compiling;
+// used only where the computed table agrees.
+constexpr int planned_rings = 8;
+constexpr std::int32_t planned_dx[planned_rings][spokes] = {{0, -1, -1, 0}, {1, -1, -1, 0}, {1, -1, -2, 0},
+                                                            {2, -1, -2, 0}, {2, -1, -3, 1}, {3, -1, -3, 1},
+                                                            {3, -1, -4, 1}, {4, -1, -4, 1}};
+constexpr std::int32_t planned_dy[planned_rings][spokes] = {{0, 0, -1, -1}, {0, 0, -1, -1}, {0, 1, -1, -2},
+                                                            {0, 1, -1, -2}, {0, 2, -1, -3}, {0, 2, -1, -3},
+                                                            {0, 3, -2, -4}, {0, 3, -2, -4}};
+
+bool table_matches_plan(int rings)
+{
+    const ring_brush::offset_table &t = ring_brush::offsets();
+    for (int k = 0; k < rings; ++k)
+        for (int s = 0; s < spokes; ++s)
+            if (t.dx[k][s] != planned_dx[k][s] || t.dy[k][s] != planned_dy[k][s])
+                return false;
+    return true;
+}
+
+// The distinct cells of a stroke of N rings, in order of first touch, each
+// with the rings that change it in their order.
+struct planned_cell {
+    std::int32_t dx = 0, dy = 0;
+    int uses = 0;
+    int ring[planned_rings * spokes] = {};
+};
+
+template <int N> struct stroke_plan {
+    std::array<planned_cell, N * spokes> cell{};
+    int cells = 0;
+
+    constexpr stroke_plan()
+    {
+        for (int k = 0; k < N; ++k)
+            for (int s = 0; s < spokes; ++s) {
+                int c = 0;
+                while (c < cells && (cell[c].dx != planned_dx[k][s] || cell[c].dy != planned_dy[k][s]))
+                    ++c;
+                if (c == cells) {
+                    cell[c].dx = planned_dx[k][s];
+                    cell[c].dy = planned_dy[k][s];
+                    ++cells;
+                }
+                cell[c].ring[cell[c].uses++] = k;
+            }
+    }
+
+    // The planned cell at this offset, or -1.
+    constexpr int find(std::int32_t dx, std::int32_t dy) const
+    {
+        for (int c = 0; c < cells; ++c)
+            if (cell[c].dx == dx && cell[c].dy == dy)
+                return c;
+        return -1;
+    }
+};
+
+// Picks b where `right` holds, else a, without a branch: the choice follows
+// the heights and would be mispredicted half the time.
+inline std::ptrdiff_t pick(bool right, std::ptrdiff_t a, std::ptrdiff_t b)
+{
+    return a ^ ((a ^ b) & -static_cast<std::ptrdiff_t>(right));
+}
+
+// The step to the first lowest of eight heights in visiting order. Compared in
+// pairs it comes out the same whenever no height is NaN; with a NaN the
+// search goes in visiting order.
+inline std::ptrdiff_t lowest_step(const float (&h)[8], const std::ptrdiff_t (&step)[8])
+{
+    if (std::isunordered(h[0], h[1]) | std::isunordered(h[2], h[3]) | std::isunordered(h[4], h[5]) |
+        std::isunordered(h[6], h[7])) {
+        int best = 0;
+        for (int i = 1; i < 8; ++i)
+            if (h[i] < h[best])
+                best = i;
+        return step[best];
+    }
+    float m[4];
+    std::ptrdiff_t s[4];
+    for (int i = 0; i < 4; ++i) {
+        const float a = h[2 * i], b = h[2 * i + 1];
+        m[i] = b < a ? b : a;
+        s[i] = pick(b < a, step[2 * i], step[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const float a = m[2 * i], b = m[2 * i + 1];
+        m[i] = b < a ? b : a;
+        s[i] = pick(b < a, s[2 * i], s[2 * i + 1]);
+    }
+    return pick(m[1] < m[0], s[0], s[1]);
+}
+
+// Interior visits with N rings: each cell of a stroke is read once, takes its
+// changes in ring order and is written once, and the lowered cells that the
+// neighbour search needs come from registers.
+template <int N> struct planned_rings_kernel {
+    static constexpr stroke_plan<N> plan{};
+    static constexpr std::size_t cells = std::size_t(plan.cells);
+    float change[N];
+    std::ptrdiff_t w;
+    std::ptrdiff_t step[8];
+
+    template <std::size_t C, class Sign>
+    static float stroke_cell(float *centre, std::ptrdiff_t w, const float (&change)[N], Sign sign)
+    {
+        constexpr planned_cell c = plan.cell[C];
+        float &cell = centre[c.dx + w * c.dy];
+        float v = cell;
+        [&]<std::size_t... U>(std::index_sequence<U...>)
+        {
+            ((v = sign(v, change[c.ring[U]])), ...);
+        }
+        (std::make_index_sequence<std::size_t(c.uses)>{});
+        cell = v;
+        return v;
+    }
+
+    template <class Sign, std::size_t... C>
+    static void stroke(float *centre, std::ptrdiff_t w, const float (&change)[N], Sign sign, float (&values)[cells],
+                       std::index_sequence<C...>)
+    {
+        ((values[C] = stroke_cell<C>(centre, w, change, sign)), ...);
+    }
+
+    template <std::size_t... I>
+    static void neighbours(const float *centre, const std::ptrdiff_t (&step)[8], const float (&lowered)[cells],
+                           float (&h)[8], std::index_sequence<I...>)
+    {
+        (
+            [&] {
+                constexpr int c = plan.find(visit_dx[I], visit_dy[I]);
+                if constexpr (c >= 0)
+                    h[I] = lowered[c];
+                else
+                    h[I] = centre[step[I]];
+            }(),
+            ...);
+    }
+
+    // Everything the visits share is copied to locals first, so that no store
+    // through the grid can be taken to change it.
+    void column(float *centre, std::int32_t visits) const
+    {
+        const std::ptrdiff_t row = w;
+        float ch[N];
+        std::ptrdiff_t st[8];
+        std::copy(change, change + N, ch);
+        std::copy(step, step + 8, st);
+        for (std::int32_t i = 0; i < visits; ++i, centre += row) {
+            float lowered[cells], raised[cells], h[8];
+            stroke(centre, row, ch, minus, lowered, std::make_index_sequence<cells>{});
+            neighbours(centre, st, lowered, h, std::make_index_sequence<8>{});
+            stroke(centre + lowest_step(h, st), row, ch, plus, raised, std::make_index_sequence<cells>{});
+        }
+    }
+};
+
+// Runs the sweep: the interior of each column with `kernel`, the rest wrapped.
+template <class Kernel>
+void sweep(heightfield &hf, const sweep_brush &b, const Kernel &kernel, float slough, float slough_width)
+{
+    const wrapped_grid edge{hf, b, slough, slough_width, hf.width() - 1, hf.height() - 1};
+    const std::int32_t w = std::int32_t(hf.width()), h = std::int32_t(hf.height());
+    // Interior visits: the centre and its lowest neighbour take the offsets
+    // exactly and their strokes stay inside the grid without wrapping.
+    const std::int32_t margin = b.reach + 1;
+    const bool interior =
+        exact_span(margin - 1, w - margin, b.rings, true) && exact_span(margin - 1, h - margin, b.rings, false);
+    const std::int32_t lo = interior ? margin : h, hi = interior ? h - 1 - margin : -1;
+    float *d = hf.data();
+    for (std::int32_t x = 0; x < w; ++x) {
+        if (x < margin || x > w - 1 - margin || lo > hi) {
+            for (std::int32_t y = 0; y < h; ++y)
+                edge.visit(x, y);
+            continue;
+        }
+        for (std::int32_t y = 0; y < lo; ++y)
+            edge.visit(x, y);
+        kernel.column(d + x + std::ptrdiff_t(w) * lo, hi - lo + 1);
+        for (std::int32_t y = hi + 1; y < h; ++y)
+            edge.visit(x, y);
+    }
+}
+
+template <int N> void planned_sweep(heightfield &hf, const sweep_brush &b, float slough, float slough_width)
+{
+    planned_rings_kernel<N> kernel{{}, std::ptrdiff_t(hf.width()), {}};
+    std::copy(b.change, b.change + N, kernel.change);
+    for (int i = 0; i < 8; ++i)
+        kernel.step[i] = visit_dx[i] + std::ptrdiff_t(hf.width()) * visit_dy[i];
+    sweep(hf, b, kernel, slough, slough_width);
+}
+
+template <std::size_t... N>
+bool sweep_planned(int rings, heightfield &hf, const sweep_brush &b, float slough, float slough_width,
+                   std::index_sequence<N...>)
+{
+    return ((rings == int(N) + 1 ? (planned_sweep<int(N) + 1>(hf, b, slough, slough_width), true) : false) || ...);
+}
 
 void plain_sweep(heightfield &hf, float slough, float slough_width)
 {
@@ -152,35 +375,13 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width)
         return; // the brush writes nothing, so the neighbour search has no effect
 
     const sweep_brush b = prepare(hf, slough, slough_width, rings);
-    const wrapped_grid edge{hf, b, slough, slough_width, hf.width() - 1, hf.height() - 1};
-    const std::int32_t w = std::int32_t(hf.width()), h = std::int32_t(hf.height());
-    // Interior visits: the centre and its lowest neighbour take the offsets
-    // exactly and their strokes stay inside the grid without wrapping.
-    const std::int32_t margin = b.reach + 1;
-    const bool interior =
-        exact_span(margin - 1, w - margin, rings, true) && exact_span(margin - 1, h - margin, rings, false);
-    const std::int32_t lo = interior ? margin : h, hi = interior ? h - 1 - margin : -1;
-    std::ptrdiff_t step[8];
+    if (rings <= planned_rings && table_matches_plan(rings) &&
+        sweep_planned(rings, hf, b, slough, slough_width, std::make_index_sequence<planned_rings>{}))
+        return;
+    any_rings kernel{b, std::ptrdiff_t(hf.width()), {}};
     for (int i = 0; i < 8; ++i)
-        step[i] = visit_dx[i] + std::ptrdiff_t(w) * visit_dy[i];
-
-    float *d = hf.data();
-    for (std::int32_t x = 0; x < w; ++x) {
-        if (x < margin || x > w - 1 - margin || lo > hi) {
-            for (std::int32_t y = 0; y < h; ++y)
-                edge.visit(x, y);
-            continue;
-        }
-        for (std::int32_t y = 0; y < lo; ++y)
-            edge.visit(x, y);
-        for (std::int32_t y = lo; y <= hi; ++y) {
-            float *centre = d + x + std::ptrdiff_t(w) * y;
-            stroke_interior(centre, b, [](float v, float c) { return v - c; });
-            stroke_interior(centre + step[lowest_interior(centre, step)], b, [](float v, float c) { return v + c; });
-        }
-        for (std::int32_t y = hi + 1; y < h; ++y)
-            edge.visit(x, y);
-    }
+        kernel.step[i] = visit_dx[i] + std::ptrdiff_t(hf.width()) * visit_dy[i];
+    sweep(hf, b, kernel, slough, slough_width);
 }
 
 } // namespace terrainutil
