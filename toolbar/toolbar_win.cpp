@@ -1,0 +1,121 @@
+#include "toolbar/toolbar_win.h"
+
+#include <QHideEvent>
+#include <QVBoxLayout>
+
+#include "toolbar/cmnd_button.h"
+#include "toolbar/icon_file.h"
+#include "toolbar/palette_content.h"
+#include "toolbar/toolbar_item.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+v_toolbar::toolbarItem *property_item(const std::string &object, const v_toolbar::property_row &p)
+{
+    switch (p.kind) {
+    case v_toolbar::property_row::point:
+        return new v_toolbar::pointListItem(object, p.property, p.property_y);
+    case v_toolbar::property_row::float_value:
+        return new v_toolbar::floatListItem(object, p.property, p.min, p.max, p.step, p.floatifier);
+    case v_toolbar::property_row::int_value:
+        return new v_toolbar::intListItem(object, p.property, p.min, p.max, p.step);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+toolbarWin::toolbarWin(const QRect &frame, const char *title, script_thread &scripts, QWidget *parent)
+    : QWidget(parent, Qt::Tool), scripts(scripts)
+{
+    setObjectName(title);
+    setWindowTitle(title);
+    setGeometry(frame);
+
+    const auto &content = v_toolbar::palette_content();
+    std::vector<cmndButton *> buttons;
+    for (const auto &tool : content)
+        buttons.push_back(new cmndButton(v_toolbar::load_icon(tool.icon_file), tool.name, tool.label));
+
+    slider_editor = new v_toolbar::sliderWin(QRect(QPoint(200, 200), QPoint(490, 225)), this->scripts, this);
+
+    list_view = new toolbarView(*this, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list_view);
+
+    for (cmndButton *button : buttons)
+        list_view->addTopLevelItem(button);
+    for (cmndButton *button : buttons)
+        button->setExpanded(false);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        for (const auto &p : content[i].properties)
+            buttons[i]->addChild(property_item(content[i].name, p));
+}
+
+void toolbarWin::Hide()
+{
+    hide();
+}
+
+void toolbarWin::hideEvent(QHideEvent *e)
+{
+    slider_editor->hide();
+    QWidget::hideEvent(e);
+}
+
+void toolbarWin::execute(std::string line)
+{
+    scripts.execute(std::move(line));
+}
+
+void toolbarWin::selectionChanged(paletteRow *row)
+{
+    auto *button = dynamic_cast<cmndButton *>(row);
+    if (!button)
+        return;
+    for (int i = 0; i < list_view->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *tool = list_view->topLevelItem(i); tool != button)
+            tool->setExpanded(false);
+    button->setExpanded(true);
+    execute("use \"" + button->name + "\"");
+}
+
+void toolbarWin::invoked(paletteRow *row)
+{
+    auto *item = dynamic_cast<v_toolbar::toolbarItem *>(row);
+    if (!item) {
+        execute("apply");
+        return;
+    }
+    if (v_toolbar::propertyEditWin *editor = item->invokeEditor(*this))
+        showEditor(editor, item);
+    else
+        Hide();
+}
+
+void toolbarWin::showEditor(v_toolbar::propertyEditWin *editor, v_toolbar::toolbarItem *item)
+{
+    // Just below the row, 10 pixels in from its left edge.
+    const QRect r = list_view->visualItemRect(item).translated(10, 0);
+    editor->edited_item = item;
+    editor->list_view = list_view;
+    editor->move(list_view->viewport()->mapToGlobal(QPoint(r.left(), r.bottom())));
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    // Activation loads the value too, but an editor that is already active is
+    // not activated again when it is re-targeted.
+    editor->loadValue();
+}
+
+toolbarWin *create_tool_palette(script_thread &scripts, QWidget *editor)
+{
+    return new toolbarWin(QRect(QPoint(0, 0), QPoint(250, 200)), "tools", scripts, editor);
+}
+
+} // namespace v_gui
