@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -22,6 +23,23 @@ TEST(RainSweep, MatchesPlainSweepOnRandomTerrains)
         reference::rain_erosion_sweep(plain, slough, width);
         ASSERT_EQ(reference::first_difference(fast, plain), -1)
             << w << "x" << h << " slough " << slough << " width " << width;
+    }
+}
+
+// Whole heights and fall-offs of exact binary fractions keep every height on a
+// coarse grid, so the neighbour search meets ties all the time.
+TEST(RainSweep, TiesGoToTheEarlierNeighbourAsInThePlainSweep)
+{
+    for (float width : {1.0f, 2.0f, 4.0f}) {
+        terrainutil::heightfield fast = reference::random_terrain(64, 64, 9);
+        for (std::size_t i = 0; i < 64 * 64; ++i)
+            fast.data()[i] = std::floor(fast.data()[i] / 25.0f);
+        terrainutil::heightfield plain = fast;
+        for (int i = 0; i < 2; ++i) {
+            terrainutil::rain_erosion_sweep(fast, 1.0f, width);
+            reference::rain_erosion_sweep(plain, 1.0f, width);
+        }
+        ASSERT_EQ(reference::first_difference(fast, plain), -1) << "width " << width;
     }
 }
 
