@@ -43,6 +43,8 @@ cmndLine::cmndLine(script_thread &scripts, QWidget *parent) : QPlainTextEdit(par
 {
     setObjectName("command-line");
     setUndoRedoEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     saved_cout_buf = std::cout.rdbuf(&out_stream);
     reader_thread = std::make_unique<platform::named_thread>("vellacor-con:stream-reader", platform::normal_priority,
@@ -173,7 +175,8 @@ void cmndLine::endHold()
 
 void cmndLine::holdDisplay(std::string text)
 {
-    queue.post([this, text = std::move(text)] {
+    out_stream.wait_handed_on();
+    queue.post_or_run([this, text = std::move(text)] {
         beginHold();
         print(text);
     });
@@ -181,7 +184,8 @@ void cmndLine::holdDisplay(std::string text)
 
 void cmndLine::releaseDisplay(std::string text)
 {
-    queue.post([this, text = std::move(text)] {
+    out_stream.wait_handed_on();
+    queue.post_or_run([this, text = std::move(text)] {
         print(text);
         endHold();
     });

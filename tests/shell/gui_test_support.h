@@ -3,10 +3,11 @@
 #include <functional>
 #include <string>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +28,14 @@ inline bool eventually(const std::function<bool()> &condition, int timeout_ms = 
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Moves the pointer over the widget as the window system reports it.
+inline void move_pointer(QWidget &w, QPoint where)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(where), QPointF(w.mapToGlobal(where)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
 }
 
 struct bgr {

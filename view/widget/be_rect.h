@@ -33,15 +33,21 @@ inline QRect pixel_rect(const platform::rect &r)
     return pixel_rect(r.left, r.top, r.right, r.bottom);
 }
 
-// A one-pixel outline on the rectangle's outermost pixels.
+// A one-pixel outline on the rectangle's outermost pixels, each pixel covered
+// once, so that it also works with an inverting composition mode.
 inline void stroke_pixel_rect(QPainter &p, const QRect &r, const QBrush &brush)
 {
     if (r.isEmpty())
         return;
     p.fillRect(QRect(r.left(), r.top(), r.width(), 1), brush);
+    if (r.height() == 1)
+        return;
     p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), brush);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), brush);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), brush);
+    if (r.height() == 2)
+        return;
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), brush);
+    if (r.width() > 1)
+        p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), brush);
 }
 
 } // namespace v_gui

@@ -6,7 +6,9 @@ namespace v_gui
 {
 
 // The console as code outside the shell reaches it. Calls may come from any
-// thread; each is carried out on the GUI thread, in the order made.
+// thread; each is carried out on the GUI thread, in the order made (at once
+// when made there), and its text comes after everything written to standard
+// output before the call.
 class console_port
 {
   public:

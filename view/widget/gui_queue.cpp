@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 namespace v_gui
 {
@@ -25,6 +26,16 @@ void gui_queue::post(std::function<void()> work)
     // One wake-up per batch: a flood of posts costs one event, not one each.
     if (wake)
         QCoreApplication::postEvent(this, new QEvent(wake_event));
+}
+
+void gui_queue::post_or_run(std::function<void()> work)
+{
+    if (QThread::currentThread() != thread()) {
+        post(std::move(work));
+        return;
+    }
+    drain();
+    work();
 }
 
 bool gui_queue::event(QEvent *e)

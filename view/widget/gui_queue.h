@@ -19,6 +19,9 @@ class gui_queue : public QObject
     explicit gui_queue(QObject *parent = nullptr);
 
     void post(std::function<void()> work);
+    // On the GUI thread runs what is queued and then `work`, at once, so that a
+    // caller there sees the effect before it goes on; elsewhere posts `work`.
+    void post_or_run(std::function<void()> work);
 
   protected:
     bool event(QEvent *e) override;

@@ -6,9 +6,11 @@
 namespace
 {
 
-using Console = console_test;
+using ConsoleKeys = console_test;
+// These execute lines: on the script thread, with output through the reader.
+using ThreadedConsoleLines = console_test;
 
-TEST_F(Console, BackspaceAndLeftArrowDoNothingRightAfterThePrompt)
+TEST_F(ConsoleKeys, BackspaceAndLeftArrowDoNothingRightAfterThePrompt)
 {
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Left}) {
         const std::string before = console.text();
@@ -18,7 +20,7 @@ TEST_F(Console, BackspaceAndLeftArrowDoNothingRightAfterThePrompt)
     }
 }
 
-TEST_F(Console, BackspaceAndLeftArrowWorkInsideTheInput)
+TEST_F(ConsoleKeys, BackspaceAndLeftArrowWorkInsideTheInput)
 {
     type("abc");
     press(Qt::Key_Left);
@@ -27,7 +29,7 @@ TEST_F(Console, BackspaceAndLeftArrowWorkInsideTheInput)
     EXPECT_EQ(input(), "ac");
 }
 
-TEST_F(Console, BackspaceOverASelectionIntoThePromptKeepsTheFirstInputCharacter)
+TEST_F(ConsoleKeys, BackspaceOverASelectionIntoThePromptKeepsTheFirstInputCharacter)
 {
     type("abcd");
     QTextCursor c = console.textCursor();
@@ -38,7 +40,7 @@ TEST_F(Console, BackspaceOverASelectionIntoThePromptKeepsTheFirstInputCharacter)
     EXPECT_TRUE(console.text().ends_with("command: ad")) << console.text();
 }
 
-TEST_F(Console, UpShowsThenMovesOlderAndDownMovesNewerThenShows)
+TEST_F(ThreadedConsoleLines, UpShowsThenMovesOlderAndDownMovesNewerThenShows)
 {
     enter("help properties");
     enter("help release");
@@ -61,7 +63,7 @@ TEST_F(Console, UpShowsThenMovesOlderAndDownMovesNewerThenShows)
     EXPECT_EQ(input(), "help properties\n") << "up past the oldest keeps showing it";
 }
 
-TEST_F(Console, UpWithNoHistoryAndDownRightAfterEnterDoNothing)
+TEST_F(ThreadedConsoleLines, UpWithNoHistoryAndDownRightAfterEnterDoNothing)
 {
     type("half");
     press(Qt::Key_Up);
@@ -76,7 +78,7 @@ TEST_F(Console, UpWithNoHistoryAndDownRightAfterEnterDoNothing)
     EXPECT_EQ(input(), "");
 }
 
-TEST_F(Console, EnteredLineWithSelectedRecallRunsTheRecalledLine)
+TEST_F(ThreadedConsoleLines, EnteredLineWithSelectedRecallRunsTheRecalledLine)
 {
     enter("help properties");
     press(Qt::Key_Up);
@@ -86,7 +88,7 @@ TEST_F(Console, EnteredLineWithSelectedRecallRunsTheRecalledLine)
     EXPECT_EQ(console.entries().front(), "help properties\n\n");
 }
 
-TEST_F(Console, EnterOnAnEmptyLineReportsTheEmptyKeywordThenGivesThePrompt)
+TEST_F(ThreadedConsoleLines, EnterOnAnEmptyLineReportsTheEmptyKeywordThenGivesThePrompt)
 {
     press(Qt::Key_Return);
     EXPECT_FALSE(console.commandMode());
@@ -99,20 +101,20 @@ TEST_F(Console, EnterOnAnEmptyLineReportsTheEmptyKeywordThenGivesThePrompt)
     EXPECT_EQ(console.entries().front(), "\n");
 }
 
-TEST_F(Console, TypedLineShowsWhatItPrintedThenThePrompt)
+TEST_F(ThreadedConsoleLines, TypedLineShowsWhatItPrintedThenThePrompt)
 {
     enter("help use");
     const std::string usage = terrainscript::scriptengine()->ops.at("use")->usage;
     EXPECT_TRUE(console.text().ends_with("command: help use\n" + usage + "command: ")) << console.text();
 }
 
-TEST_F(Console, LineThatPrintsNothingGetsThePromptAtOnce)
+TEST_F(ThreadedConsoleLines, LineThatPrintsNothingGetsThePromptAtOnce)
 {
     enter("help properties");
     EXPECT_TRUE(console.text().ends_with("command: help properties\ncommand: ")) << console.text();
 }
 
-TEST_F(Console, KeysTypedInDisplayModeAreLost)
+TEST_F(ConsoleKeys, KeysTypedInDisplayModeAreLost)
 {
     console.makeDisplayMode();
     const std::string before = console.text();
@@ -122,7 +124,7 @@ TEST_F(Console, KeysTypedInDisplayModeAreLost)
     EXPECT_TRUE(console.entries().empty());
 }
 
-TEST_F(Console, DisplayModeRemovesThePromptAndCommandModeRestoresIt)
+TEST_F(ConsoleKeys, DisplayModeRemovesThePromptAndCommandModeRestoresIt)
 {
     const std::string with_prompt = console.text();
     console.makeDisplayMode();
@@ -133,7 +135,7 @@ TEST_F(Console, DisplayModeRemovesThePromptAndCommandModeRestoresIt)
     EXPECT_EQ(console.text(), with_prompt);
 }
 
-TEST_F(Console, OutputOverAHalfTypedLineEndsItAndPromptsAgain)
+TEST_F(ThreadedConsoleLines, OutputOverAHalfTypedLineEndsItAndPromptsAgain)
 {
     type("hal");
     std::cout << "news\n" << std::flush;
@@ -142,7 +144,7 @@ TEST_F(Console, OutputOverAHalfTypedLineEndsItAndPromptsAgain)
     EXPECT_EQ(input(), "");
 }
 
-TEST_F(Console, HistoryKeepsTheNewest1024Lines)
+TEST_F(ThreadedConsoleLines, HistoryKeepsTheNewest1024Lines)
 {
     const std::size_t lines = v_gui::cmndLine::history_limit + 3;
     for (std::size_t i = 0; i < lines; ++i)

@@ -1,0 +1,25 @@
+#include <memory>
+
+#include "platform/status_sink.h"
+#include "shell/be_window.h"
+#include "shell/status_window.h"
+#include "shell/vellacor_app.h"
+
+int main(int argc, char **argv)
+{
+    vellacorApp app(argc, argv);
+
+    // The editor window builds the terrain view and with it every tool.
+    auto editor = std::make_unique<v_gui::beWindow>(platform::rect{50, 50, 600, 400}, "vellacor");
+    app.main_window = editor.get();
+    editor->show();
+
+    auto status = std::make_unique<statusWin>(platform::rect{400, 50, 600, 75}, "status-window");
+    initStatusWindow(status.get());
+    status->show();
+
+    app.exec();
+    // Runs and the script thread end before the status window they post to.
+    editor.reset();
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "gui_test_support.h"
+#include "script/engine.h"
+#include "shell/be_window.h"
+#include "terrain/heightfield.h"
+
+// The editor window as main builds it, shown.
+class editor_test : public ::testing::Test
+{
+  protected:
+    editor_test()
+    {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "shortcuts need the active window";
+    }
+
+    v_gui::cmndLine &console() { return *window.console; }
+    v_gui::beView &view() { return *window.view; }
+
+    bool prompt_back() { return console().commandMode() && console().text().ends_with(v_gui::cmndLine::prompt); }
+    bool shows(const std::string &tail) { return console().text().ends_with(tail); }
+
+    // Types a line into the console, as the user does, and waits for the prompt.
+    void enter(const std::string &line)
+    {
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        QTest::keyClicks(&console(), QString::fromStdString(line));
+        QTest::keyClick(&console(), Qt::Key_Return);
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    }
+
+    // A height read while no line can run.
+    float height_at(float x, float y)
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        return hfMgr()->heightat(x, y);
+    }
+
+    // The view as it would be painted now.
+    QImage painted(const std::string &name) { return gui_test::screenshot(view(), name); }
+
+    v_gui::beWindow window{{50, 50, 600, 400}, "vellacor"};
+};

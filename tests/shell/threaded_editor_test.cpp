@@ -1,0 +1,327 @@
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "editor_fixture.h"
+#include "script/object_manager.h"
+#include "view/widget/dispatch.h"
+
+namespace
+{
+
+using gui_test::bgr;
+using ThreadedEditor = editor_test;
+
+constexpr bgr flat_colour{90, 178, 90};
+
+bgr inverted(bgr c)
+{
+    return {255 - c.blue, 255 - c.green, 255 - c.red};
+}
+
+// Applying it blocks until the test lets it go: a tool run as long as needed.
+class blocking_object : public terrainscript::script_object
+{
+  public:
+    void properties_changed() override {}
+    void apply() override
+    {
+        hfMgr()->dirty = true;
+        std::unique_lock guard(mutex_);
+        ++applies_;
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return released_; });
+        hfMgr()->sample(300, 300) = 900.0f;
+    }
+    void wait_for_first_apply()
+    {
+        std::unique_lock guard(mutex_);
+        changed_.wait(guard, [this] { return applies_ > 0; });
+    }
+    void release()
+    {
+        std::lock_guard guard(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int applies_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(ThreadedEditor, StartsWithTheBannerAndAPromptAboveTheTerrain)
+{
+    EXPECT_EQ(window.windowTitle(), "vellacor");
+    EXPECT_EQ(v_gui::Con(), &console());
+    EXPECT_EQ(console().text(), "vellacor, an interactive landscape editor\n\ncommand: ");
+    EXPECT_TRUE(console().commandMode());
+    EXPECT_LT(console().mapTo(&window, QPoint(0, 0)).y(), view().parentWidget()->mapTo(&window, QPoint(0, 0)).y());
+    EXPECT_EQ(terrainscript::objectmgr()->findobject("bitmap-editor-view"), &view());
+    gui_test::screenshot(window, "editor-window");
+}
+
+TEST_F(ThreadedEditor, FlatTerrainIsShadedInOneColourWithAPatternedMargin)
+{
+    const QImage image = painted("view-flat");
+    EXPECT_EQ(gui_test::pixel_at(image, 300, 300), flat_colour);
+    EXPECT_EQ(gui_test::pixel_at(image, 1023, 1023), flat_colour);
+    EXPECT_FALSE(hfMgr()->dirty);
+    // The pattern covers the image's extra column and row.
+    EXPECT_NE(gui_test::pixel_at(image, 1024, 500), gui_test::pixel_at(image, 1024, 501));
+    EXPECT_NE(gui_test::pixel_at(image, 500, 1024), gui_test::pixel_at(image, 501, 1024));
+    for (bgr c : {gui_test::pixel_at(image, 1024, 500), gui_test::pixel_at(image, 1024, 501)})
+        EXPECT_TRUE(c == (bgr{0, 0, 0}) || c == (bgr{255, 255, 255})) << c;
+}
+
+TEST_F(ThreadedEditor, MagnifierFrameAndReadoutsFollowThePointer)
+{
+    gui_test::move_pointer(view(), QPoint(512, 384));
+    EXPECT_EQ(view().mouse_x, 512.0f);
+    EXPECT_EQ(view().mouse_y, 384.0f);
+    const QImage image = painted("view-pointer");
+    for (int d = -20; d <= 20; d += 5) {
+        EXPECT_EQ(gui_test::pixel_at(image, 512 - 20, 384 + d), inverted(flat_colour)) << "left side " << d;
+        EXPECT_EQ(gui_test::pixel_at(image, 512 + 20, 384 + d), inverted(flat_colour)) << "right side " << d;
+        EXPECT_EQ(gui_test::pixel_at(image, 512 + d, 384 - 20), inverted(flat_colour)) << "top side " << d;
+        EXPECT_EQ(gui_test::pixel_at(image, 512 + d, 384 + 20), inverted(flat_colour)) << "bottom side " << d;
+    }
+    EXPECT_EQ(gui_test::pixel_at(image, 512 + 10, 384 + 10), flat_colour) << "inside the magnifier";
+
+    // Some text above the frame (h:100.00) and below it (512.00, 384.00).
+    auto has_dark_pixel = [&](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 492; x < 560; ++x)
+                if (gui_test::pixel_at(image, x, y) == (bgr{0, 0, 0}))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has_dark_pixel(384 - 32, 384 - 22));
+    EXPECT_TRUE(has_dark_pixel(384 + 22, 384 + 32));
+}
+
+TEST_F(ThreadedEditor, DoubleClickRunsTheCurrentToolAndTheNextDrawShowsIt)
+{
+    painted("before-run");
+    enter("use \"cf-builder\"");
+    enter("set \"num-iterations\" = 40");
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    ASSERT_TRUE(gui_test::eventually([&] {
+        return prompt_back() && console().text().find("[1] done\n") != std::string::npos;
+    })) << console().text();
+    EXPECT_NE(console().text().find("[1]-(0) started\n"), std::string::npos) << console().text();
+    EXPECT_TRUE(shows("[1] done\ncommand: ")) << console().text();
+    EXPECT_EQ(v_gui::num_waiting_jobs.load(), 0);
+
+    gui_test::move_pointer(view(), QPoint(700, 700));
+    const QImage image = painted("after-run");
+    int changed = 0;
+    for (int y = 0; y < 1024; y += 16)
+        for (int x = 0; x < 1024; x += 16)
+            changed += gui_test::pixel_at(image, x, y) != flat_colour;
+    EXPECT_GT(changed, 100) << "the faults show after the run";
+}
+
+TEST_F(ThreadedEditor, ViewKeepsFollowingThePointerWhileARunIsPendingAndDoesNotReshade)
+{
+    blocking_object blocker;
+    terrainscript::objectmgr()->objects["blocker"] = &blocker;
+    painted("flat-before-blocker");
+    enter("use \"blocker\"");
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    blocker.wait_for_first_apply();
+    ASSERT_TRUE(gui_test::eventually([&] { return shows("[1]-(0) started\n"); })) << console().text();
+    EXPECT_FALSE(console().commandMode());
+
+    QTest::keyClicks(&console(), "ignored");
+    EXPECT_TRUE(shows("[1]-(0) started\n")) << "keys are lost while a run holds the console";
+    gui_test::move_pointer(view(), QPoint(640, 480));
+    EXPECT_EQ(view().mouse_x, 640.0f);
+    EXPECT_EQ(gui_test::pixel_at(painted("during-run"), 300, 300), flat_colour);
+    EXPECT_TRUE(hfMgr()->dirty) << "no re-shading while a run is pending";
+
+    blocker.release();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("[1]-(0) started\n[1] done\ncommand: ")) << console().text();
+    EXPECT_NE(gui_test::pixel_at(painted("after-blocker"), 300, 300), flat_colour);
+    enter("release");
+    terrainscript::objectmgr()->objects.erase("blocker");
+}
+
+TEST_F(ThreadedEditor, TripleClickStartsTwoRunsThatPassTheGateInOrder)
+{
+    blocking_object blocker;
+    terrainscript::objectmgr()->objects["blocker"] = &blocker;
+    enter("use \"blocker\"");
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100), 20);
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    ASSERT_TRUE(gui_test::eventually([&] { return shows("[1]-(0) started\n[2]-(1) started\n"); })) << console().text();
+    blocker.release();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("[1]-(0) started\n[2]-(1) started\n[1] done\n[2] done\ncommand: ")) << console().text();
+    enter("release");
+    terrainscript::objectmgr()->objects.erase("blocker");
+}
+
+TEST_F(ThreadedEditor, ClickCompletesAPointRequestAndSetsBothProperties)
+{
+    enter("use \"ridge-erode\"");
+    QTest::keyClicks(&console(), "getmousepoint \"start-x\", \"start-y\"");
+    QTest::keyClick(&console(), Qt::Key_Return);
+    ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode(); })) << console().text();
+    EXPECT_TRUE(shows("Enter (X,Y) coordinate: ")) << "no prompt while the request waits";
+    EXPECT_TRUE(view().point_capture);
+
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 45));
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("Enter (X,Y) coordinate: 120.000000,45.000000\ncommand: ")) << console().text();
+    EXPECT_FALSE(view().point_capture);
+    float x = 0, y = 0;
+    EXPECT_EQ(terrainscript::objectmgr()->get_float_property("ridge-erode", "start-x", &x), 0);
+    EXPECT_EQ(terrainscript::objectmgr()->get_float_property("ridge-erode", "start-y", &y), 0);
+    EXPECT_EQ(x, 120.0f);
+    EXPECT_EQ(y, 45.0f);
+    enter("release");
+}
+
+TEST_F(ThreadedEditor, TypedCoordinatesCompleteAPointRequestToo)
+{
+    enter("use \"ridge-erode\"");
+    QTest::keyClicks(&console(), "getmousepoint \"end-x\" \"end-y\"");
+    QTest::keyClick(&console(), Qt::Key_Return);
+    ASSERT_TRUE(gui_test::eventually([&] { return shows("Enter (X,Y) coordinate: ") && console().commandMode(); }));
+    QTest::keyClicks(&console(), "7.5,8");
+    QTest::keyClick(&console(), Qt::Key_Return);
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("Enter (X,Y) coordinate: 7.5,8\ncommand: ")) << console().text();
+    float x = 0, y = 0;
+    terrainscript::objectmgr()->get_float_property("ridge-erode", "end-x", &x);
+    terrainscript::objectmgr()->get_float_property("ridge-erode", "end-y", &y);
+    EXPECT_EQ(x, 7.5f);
+    EXPECT_EQ(y, 8.0f);
+    EXPECT_FALSE(view().point_capture);
+    enter("release");
+}
+
+TEST_F(ThreadedEditor, SmoothShortcutSmoothsTheWholeTerrainAndRedraws)
+{
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        hfMgr()->sample(10, 10) = 1000.0f;
+    }
+    QTest::keyClick(&console(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(gui_test::eventually([&] { return height_at(10, 10) < 1000.0f; }));
+    EXPECT_GT(height_at(11, 10), 100.0f);
+    EXPECT_TRUE(console().text().ends_with("command: ")) << "smoothing prints nothing";
+}
+
+TEST_F(ThreadedEditor, ShortcutsAndMenuShowTheFilePanels)
+{
+    struct shortcut {
+        QKeyCombination keys;
+        QFileDialog *v_gui::beWindow::*panel;
+    };
+    for (const shortcut &s : {shortcut{Qt::CTRL | Qt::ALT | Qt::Key_S, &v_gui::beWindow::save_panel},
+                              shortcut{Qt::CTRL | Qt::Key_S, &v_gui::beWindow::save_panel},
+                              shortcut{Qt::CTRL | Qt::ALT | Qt::Key_O, &v_gui::beWindow::open_panel},
+                              shortcut{Qt::CTRL | Qt::Key_O, &v_gui::beWindow::open_panel}}) {
+        QFileDialog *panel = window.*s.panel;
+        QTest::keyClick(&console(), s.keys.key(), s.keys.keyboardModifiers());
+        EXPECT_TRUE(gui_test::eventually([&] { return panel->isVisible(); }))
+            << QKeySequence(s.keys).toString().toStdString();
+        panel->reject();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+}
+
+class ThreadedEditorFiles : public editor_test
+{
+  protected:
+    ~ThreadedEditorFiles() override { std::filesystem::remove_all(dir); }
+
+    void save(const std::string &name)
+    {
+        platform::message m(v_gui::save_what);
+        m.add_string("directory", dir.string());
+        m.add_string("name", name);
+        window.MessageReceived(m);
+    }
+    void open(const std::filesystem::path &file)
+    {
+        platform::message m(v_gui::open_what);
+        m.add_string("refs", file.string());
+        window.MessageReceived(m);
+    }
+
+    const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("vellacor-editor-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+};
+
+TEST_F(ThreadedEditorFiles, SaveThenOpenRestoresTheTerrain)
+{
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        hfMgr()->sample(5, 7) = 321.5f;
+    }
+    save("terrain.hf");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_TRUE(shows("saving heightmap to: terrain.hf\ncommand: ")) << console().text();
+    EXPECT_EQ(std::filesystem::file_size(dir / "terrain.hf"), 8u + 4u * 1024u * 1024u);
+
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        hfMgr()->sample(5, 7) = 0.0f;
+        hfMgr()->dirty = false;
+    }
+    open(dir / "terrain.hf");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_TRUE(shows("opening heightmap file.\ncommand: ")) << console().text();
+    EXPECT_EQ(height_at(5, 7), 321.5f);
+    EXPECT_TRUE(hfMgr()->dirty) << "the next draw shows the opened terrain";
+}
+
+TEST_F(ThreadedEditorFiles, SavingAgainReplacesTheFile)
+{
+    std::ofstream(dir / "terrain.hf") << "old";
+    save("terrain.hf");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_EQ(std::filesystem::file_size(dir / "terrain.hf"), 8u + 4u * 1024u * 1024u);
+}
+
+TEST_F(ThreadedEditorFiles, RefusedFilesAreReportedAndLeaveTheTerrain)
+{
+    std::ofstream(dir / "short.hf") << "tiny";
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        hfMgr()->sample(5, 7) = 42.0f;
+    }
+    open(dir / "short.hf");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_NE(
+        console().text().find("opening heightmap file.\nbeWindow::open: cannot open " + (dir / "short.hf").string()),
+        std::string::npos)
+        << console().text();
+    EXPECT_TRUE(shows("\ncommand: "));
+    EXPECT_EQ(height_at(5, 7), 42.0f);
+
+    platform::message m(v_gui::save_what);
+    m.add_string("directory", (dir / "missing").string());
+    m.add_string("name", "x.hf");
+    window.MessageReceived(m);
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_NE(console().text().find("saving heightmap to: x.hf\nbeWindow::save: cannot write " +
+                                    (dir / "missing" / "x.hf").string()),
+              std::string::npos)
+        << console().text();
+}
+
+} // namespace

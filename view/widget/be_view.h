@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/thread.h"
+#include "script/script_object.h"
+#include "terrain/heightfield.h"
+#include "view/point_capture_target.h"
+#include "view/widget/console_port.h"
+#include "view/widget/gui_queue.h"
+#include "view/working_set.h"
+
+namespace v_gui
+{
+
+// The terrain view: the shaded terrain with a 4x magnifier and height and
+// position read-outs that follow the pointer. A double click runs the current
+// tool on a thread of its own, a right click calls up the tool palette, and a
+// click completes a waiting getmousepoint request. Its constructor builds the
+// working set, registering the view itself as "bitmap-editor-view".
+class beView : public QWidget, public terrainscript::script_object, public point_capture_target
+{
+  public:
+    explicit beView(QWidget *parent = nullptr);
+    // Waits for the runs it started.
+    ~beView() override;
+
+    void properties_changed() override {}
+    void apply() override {}
+
+    // The engine's thread.
+    void arm_point_capture(std::int32_t kind) override;
+    void disarm_point_capture() override;
+    void refresh_view() override;
+
+    // Where runs report; the window sets it once, before any run.
+    void setConsole(console_port *console) { console_ = console; }
+    // Blocks until every run started here has finished.
+    void waitForRuns();
+
+    terrainutil::heightfield &heights() { return *set_.hf; }
+
+    std::atomic<bool> point_capture{false};
+    std::atomic<std::int32_t> capture_kind{0};
+    float mouse_x = 0.0f;
+    float mouse_y = 0.0f;
+
+  protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+  private:
+    struct run {
+        std::atomic<bool> finished{false};
+        std::unique_ptr<platform::named_thread> thread;
+    };
+
+    void reshadeIfStale();
+    void MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks);
+    void MouseMoved(QPointF where);
+    void centrePaletteOn(QPointF where);
+    void startRun();
+    void reapFinishedRuns();
+
+    working_set set_;
+    QImage image_; // shares the working set's bits
+    // The heights as last shaded; the read-out reads these, never the live
+    // heights a run may be writing.
+    terrainutil::heightfield shown_heights_;
+    console_port *console_ = nullptr;
+    std::list<run> runs_;
+    gui_queue queue_;
+    int clicks_ = 0;
+    std::uint64_t last_press_ms_ = 0;
+};
+
+} // namespace v_gui
