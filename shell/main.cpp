@@ -4,6 +4,7 @@
 #include "shell/be_window.h"
 #include "shell/status_window.h"
 #include "shell/vellacor_app.h"
+#include "toolbar/toolbar_win.h"
 
 int main(int argc, char **argv)
 {
@@ -12,7 +13,10 @@ int main(int argc, char **argv)
     // The editor window builds the terrain view and with it every tool.
     auto editor = std::make_unique<v_gui::beWindow>(platform::rect{50, 50, 600, 400}, "vellacor");
     app.main_window = editor.get();
+    // After the editor window: the palette's rows read the tools' values.
+    QWidget *palette = v_gui::create_tool_palette(editor->scripts(), editor.get());
     editor->show();
+    app.setPalette(palette);
 
     auto status = std::make_unique<statusWin>(platform::rect{400, 50, 600, 75}, "status-window");
     initStatusWindow(status.get());

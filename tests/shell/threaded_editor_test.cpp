@@ -115,7 +115,8 @@ TEST_F(ThreadedEditor, DoubleClickRunsTheCurrentToolAndTheNextDrawShowsIt)
     })) << console().text();
     EXPECT_NE(console().text().find("[1]-(0) started\n"), std::string::npos) << console().text();
     EXPECT_TRUE(shows("[1] done\ncommand: ")) << console().text();
-    EXPECT_EQ(v_gui::num_waiting_jobs.load(), 0);
+    // The run counts as pending until just after its done line.
+    ASSERT_TRUE(gui_test::eventually([] { return v_gui::num_waiting_jobs == 0; }));
 
     gui_test::move_pointer(view(), QPoint(700, 700));
     const QImage image = painted("after-run");
@@ -147,6 +148,7 @@ TEST_F(ThreadedEditor, ViewKeepsFollowingThePointerWhileARunIsPendingAndDoesNotR
     blocker.release();
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
     EXPECT_TRUE(shows("[1]-(0) started\n[1] done\ncommand: ")) << console().text();
+    ASSERT_TRUE(gui_test::eventually([] { return v_gui::num_waiting_jobs == 0; }));
     EXPECT_NE(gui_test::pixel_at(painted("after-blocker"), 300, 300), flat_colour);
     enter("release");
     terrainscript::objectmgr()->objects.erase("blocker");

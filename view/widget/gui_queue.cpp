@@ -38,12 +38,9 @@ void gui_queue::post_or_run(std::function<void()> work)
     work();
 }
 
-bool gui_queue::event(QEvent *e)
+void gui_queue::customEvent(QEvent *)
 {
-    if (e->type() != wake_event)
-        return QObject::event(e);
     drain();
-    return true;
 }
 
 void gui_queue::drain()

@@ -24,7 +24,10 @@ class gui_queue : public QObject
     void post_or_run(std::function<void()> work);
 
   protected:
-    bool event(QEvent *e) override;
+    // Only this queue's wake-ups arrive here. The event itself is left
+    // unread: it was made on the posting thread and handed over by Qt, whose
+    // synchronisation ThreadSanitizer cannot see.
+    void customEvent(QEvent *e) override;
 
   private:
     void drain();
