@@ -7,6 +7,10 @@
 #include "editor_fixture.h"
 #include "script/object_manager.h"
 #include "view/widget/dispatch.h"
+#include "view/widget/looper.h"
+#include "view/widget/toolbox.h"
+
+#include <QScreen>
 
 namespace
 {
@@ -102,6 +106,33 @@ TEST_F(ThreadedEditor, MagnifierFrameAndReadoutsFollowThePointer)
     };
     EXPECT_TRUE(has_dark_pixel(384 - 32, 384 - 22));
     EXPECT_TRUE(has_dark_pixel(384 + 22, 384 + 32));
+}
+
+TEST_F(ThreadedEditor, MovingThePointerLeavesNoTraceOfTheReadouts)
+{
+    window.resize(1200, 1200);
+    painted("before-moves");
+    const QPoint origin = view().mapTo(&window, QPoint(0, 0));
+    QImage screen;
+    // What the screen shows, redrawn only where the view asked to be; waits
+    // until the frame around the pointer shows at its place.
+    auto screen_shows_frame_at = [&](QPoint p) {
+        return gui_test::eventually([&] {
+            screen = window.screen()->grabWindow(window.winId()).toImage();
+            const QPoint frame = origin + p - QPoint(20, 0);
+            return screen.rect().contains(frame) &&
+                   gui_test::pixel_at(screen, frame.x(), frame.y()) == inverted(flat_colour);
+        });
+    };
+    gui_test::move_pointer(view(), QPoint(900, 300));
+    ASSERT_TRUE(screen_shows_frame_at(QPoint(900, 300)));
+    gui_test::move_pointer(view(), QPoint(100, 700));
+    ASSERT_TRUE(screen_shows_frame_at(QPoint(100, 700)));
+    screen.save("/tmp/vellacor-after-moves.png");
+    // Where "900.00, 300.00" was written, from x 880 to about 950.
+    for (int y = 300 + 24; y <= 300 + 34; ++y)
+        for (int x = 880; x < 960; ++x)
+            ASSERT_EQ(gui_test::pixel_at(screen, origin.x() + x, origin.y() + y), flat_colour) << x << ", " << y;
 }
 
 TEST_F(ThreadedEditor, DoubleClickRunsTheCurrentToolAndTheNextDrawShowsIt)
@@ -240,6 +271,53 @@ TEST_F(ThreadedEditor, ShortcutsAndMenuShowTheFilePanels)
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
+}
+
+TEST_F(ThreadedEditor, RefreshCommandReshadesChangedHeights)
+{
+    painted("before-refresh");
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        for (float x = 290; x < 310; ++x)
+            hfMgr()->sample(x, 300) = 140.0f;
+        hfMgr()->dirty = true;
+    }
+    enter("refreshbmpview");
+    ASSERT_TRUE(gui_test::eventually([] { return !hfMgr()->dirty; }));
+    EXPECT_NE(gui_test::pixel_at(painted("after-refresh"), 300, 300), flat_colour);
+}
+
+TEST_F(ThreadedEditor, RightClickCentresThePaletteOnThePointer)
+{
+    QWidget palette;
+    palette.resize(251, 201);
+    v_gui::inittoolbox(&palette);
+    QTest::mouseClick(&view(), Qt::RightButton, Qt::NoModifier, QPoint(300, 200));
+    EXPECT_TRUE(palette.isVisible());
+    const QPoint pointer = view().mapToGlobal(QPoint(300, 200));
+    EXPECT_EQ(palette.frameGeometry().topLeft(), pointer - QPoint(125, 100));
+    EXPECT_EQ(v_gui::num_waiting_jobs.load(), 0) << "a right click starts no run";
+    v_gui::inittoolbox(nullptr);
+}
+
+TEST_F(ThreadedEditor, PointArrivingInDisplayModeIsTypedButNotEntered)
+{
+    console().makeDisplayMode();
+    platform::message m(v_gui::mouse_click_what);
+    m.add_point("mouse_click", {12.0f, 30.0f});
+    window.MessageReceived(m);
+    EXPECT_TRUE(shows("\n\n12.000000,30.000000")) << console().text();
+    EXPECT_TRUE(console().entries().empty());
+}
+
+TEST_F(ThreadedEditor, ResizingWidensTheConsoleAndKeepsItsHeight)
+{
+    const int height = console().height();
+    const int width = console().width();
+    window.resize(900, 700);
+    ASSERT_TRUE(gui_test::eventually([&] { return console().width() > width; }));
+    EXPECT_EQ(console().height(), height);
+    EXPECT_GT(view().parentWidget()->height(), 500);
 }
 
 class ThreadedEditorFiles : public editor_test

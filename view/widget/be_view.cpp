@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,8 +24,11 @@ namespace
 // Half the side of the magnifier's frame, and of its source square.
 constexpr float magnifier_half = 20.0f;
 constexpr float magnified_half = 5.0f;
-// Pointer movement redraws this far around the old and the new position.
+// Pointer movement redraws this far around the old and the new position, and
+// wherever the read-outs reach beyond that.
 constexpr float overlay_reach = 40.0f;
+constexpr QPointF height_readout_offset{-20.0, -22.0};
+constexpr QPointF position_readout_offset{-20.0, 32.0};
 
 QFont readout_font()
 {
@@ -129,8 +133,9 @@ void beView::paintEvent(QPaintEvent *e)
     p.fillRect(QRect(QPoint(0, image_bounds.bottom()), QPoint(image_bounds.right(), view.bottom())), margin);
 
     p.setPen(Qt::black);
-    p.drawText(QPointF(mouse_x - 20, mouse_y - 22), "h:" + two_decimals(shown_heights_.heightat(mouse_x, mouse_y)));
-    p.drawText(QPointF(mouse_x - 20, mouse_y + 32), two_decimals(mouse_x) + ", " + two_decimals(mouse_y));
+    const QPointF pointer(mouse_x, mouse_y);
+    p.drawText(pointer + height_readout_offset, heightReadout(mouse_x, mouse_y));
+    p.drawText(pointer + position_readout_offset, positionReadout(mouse_x, mouse_y));
 
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
     stroke_pixel_rect(p, around(mouse_x, mouse_y, magnifier_half), Qt::black);
@@ -178,8 +183,32 @@ void beView::MouseMoved(QPointF where)
     const float old_y = mouse_y;
     mouse_x = float(where.x());
     mouse_y = float(where.y());
-    update(around(mouse_x, mouse_y, overlay_reach));
-    update(around(old_x, old_y, overlay_reach));
+    update(overlayArea(mouse_x, mouse_y));
+    update(overlayArea(old_x, old_y));
+}
+
+QString beView::heightReadout(float x, float y) const
+{
+    return "h:" + two_decimals(shown_heights_.heightat(x, y));
+}
+
+QString beView::positionReadout(float x, float y) const
+{
+    return two_decimals(x) + ", " + two_decimals(y);
+}
+
+// The text of a long read-out ("1000.00, 1000.00") reaches past the square;
+// it is redrawn too, so that no trace of it stays behind.
+QRect beView::overlayArea(float x, float y) const
+{
+    const QFontMetrics metrics(readout_font());
+    const QPointF pointer(x, y);
+    auto text_area = [&](const QString &text, QPointF offset) {
+        const QPointF origin = pointer + offset;
+        return metrics.boundingRect(text).translated(int(origin.x()), int(origin.y())).adjusted(-2, -2, 2, 2);
+    };
+    return around(x, y, overlay_reach) | text_area(heightReadout(x, y), height_readout_offset) |
+           text_area(positionReadout(x, y), position_readout_offset);
 }
 
 void beView::centrePaletteOn(QPointF where)

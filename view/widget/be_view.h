@@ -66,6 +66,9 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void reshadeIfStale();
     void MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks);
     void MouseMoved(QPointF where);
+    QString heightReadout(float x, float y) const;
+    QString positionReadout(float x, float y) const;
+    QRect overlayArea(float x, float y) const;
     void centrePaletteOn(QPointF where);
     void startRun();
     void reapFinishedRuns();
