@@ -31,13 +31,8 @@ inline void write_file(const std::filesystem::path &path, const std::string &byt
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The binary under test: VELLACOR_CLI, or else the one built beside the tests.
-inline std::string cli_path()
-{
-    if (const char *path = std::getenv("VELLACOR_CLI"))
-        return path;
-    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "cli" / "vellacor-cli").string();
-}
+// The binary under test, as the build placed it.
+inline std::string cli_path() { return VELLACOR_CLI; }
 
 // In a forked child: becomes vellacor-cli with `args`.
 [[noreturn]] inline void exec_cli(const std::vector<std::string> &args)

@@ -5,12 +5,7 @@
 namespace
 {
 
-std::filesystem::path examples_dir()
-{
-    if (const char *source = std::getenv("VELLACOR_SOURCE_DIR"))
-        return std::filesystem::path(source) / "examples";
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
-}
+std::filesystem::path examples_dir() { return std::filesystem::path(VELLACOR_SOURCE_DIR) / "examples"; }
 
 // Every example runs through without a refused line and reshapes the terrain.
 TEST_F(cli_test, ExamplesRenderWithEveryLineAccepted)
