@@ -137,18 +137,22 @@ void cmndLine::makeCommandMode()
 {
     command_mode = true;
     select(textLength(), textLength());
-    if (!waiting_for_input())
+    prompt_shown = !waiting_for_input();
+    if (prompt_shown)
         insertAtSelection(prompt);
     input_start = textCursor().position();
     ensureCursorVisible();
 }
 
+// Removes the prompt only if one was written: whether a command waits for
+// input may have changed on the script thread since the prompt was decided.
 void cmndLine::makeDisplayMode()
 {
     if (!command_mode)
         return;
     command_mode = false;
-    if (!waiting_for_input()) {
+    if (prompt_shown) {
+        prompt_shown = false;
         const int start = std::max(input_start - prompt_length, 0);
         select(start, input_start);
         insertAtSelection(QString());
@@ -159,6 +163,7 @@ void cmndLine::makeDisplayMode()
 void cmndLine::makeSimpleDisplayMode()
 {
     command_mode = false;
+    prompt_shown = false;
 }
 
 void cmndLine::beginHold()

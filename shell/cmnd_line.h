@@ -79,6 +79,7 @@ class cmndLine : public QPlainTextEdit, public console_port
 
     int input_start = 0;
     bool command_mode = false;
+    bool prompt_shown = false; // the 9 characters before input_start are the prompt
     std::deque<std::string> history;
     std::size_t history_pos = 0;
     int holds = 0;

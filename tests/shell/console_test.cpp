@@ -135,6 +135,21 @@ TEST_F(ConsoleKeys, DisplayModeRemovesThePromptAndCommandModeRestoresIt)
     EXPECT_EQ(console.text(), with_prompt);
 }
 
+TEST_F(ConsoleKeys, PromptGoesAndComesBackByWhatWasShownNotByTheEnginesPresentState)
+{
+    // A palette line may start waiting for a point on the script thread after
+    // the prompt was written and before the console leaves command mode.
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    e.capture_input = true;
+    console.makeDisplayMode();
+    EXPECT_EQ(console.text(), "banner\n\n");
+    console.makeCommandMode();
+    EXPECT_EQ(console.text(), "banner\n\n") << "no prompt while a command waits for input";
+    e.capture_input = false;
+    console.makeDisplayMode();
+    EXPECT_EQ(console.text(), "banner\n\n") << "and none to take away";
+}
+
 TEST_F(ThreadedConsoleLines, OutputOverAHalfTypedLineEndsItAndPromptsAgain)
 {
     type("hal");
