@@ -131,55 +131,17 @@ template <class Better> platform::point neighbour(const heightfield &hf, float x
     return best;
 }
 
-// Whole-number centre: the spokes become integer cell offsets.
-template <class Op>
-void brush_cells(heightfield &hf, std::int32_t xi, std::int32_t yi, float amount, float radius, int rings, Op op)
+template <class Op> void brush(heightfield &hf, float x, float y, float amount, float radius, Op op)
 {
-    const ring_brush::offset_table &t = ring_brush::offsets();
     float *d = hf.data();
     const std::size_t w = hf.width();
     const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
-    for (int k = 0; k < rings; ++k) {
-        const float change = amount * (1.0f - ring_brush::ring_radius(k) / radius);
-        for (int s = 0; s < ring_brush::spokes; ++s) {
-            const std::uint32_t column = static_cast<std::uint32_t>(xi + t.dx[k][s]) & wm;
-            const std::uint32_t row = static_cast<std::uint32_t>(yi + t.dy[k][s]) & hm;
-            float &cell = d[column + w * row];
-            cell = op(cell, change);
-        }
-    }
-}
-
-// Any centre: the float arithmetic of the brush, with the spoke directions taken once.
-template <class Op> void brush_spokes(heightfield &hf, float x, float y, float amount, float radius, Op op)
-{
-    const ring_brush::direction *dir = ring_brush::directions();
-    for (float r = 0.5f; r <= radius;) {
-        const float change = amount * (1.0f - r / radius);
-        for (int s = 0; s < ring_brush::spokes; ++s) {
-            float px = static_cast<float>(static_cast<double>(x) + static_cast<double>(r) * dir[s].cos);
-            float py = static_cast<float>(static_cast<double>(y) + static_cast<double>(r) * dir[s].sin);
-            float &cell = hf.sample(px, py);
-            cell = op(cell, change);
-        }
-        // Past 2^23 the step is lost; stop rather than redraw one ring for ever.
-        if (r + 0.5f == r)
-            break;
-        r = r + 0.5f;
-    }
-}
-
-template <class Op> void brush(heightfield &hf, float x, float y, float amount, float radius, Op op)
-{
-    const int rings = ring_brush::ring_count(radius);
-    if (rings == 0)
-        return;
-    std::int32_t xi, yi;
-    const ring_brush::offset_table &t = ring_brush::offsets();
-    if (rings > 0 && t.exact_x(x, rings, xi) && t.exact_y(y, rings, yi))
-        brush_cells(hf, xi, yi, amount, radius, rings, op);
-    else
-        brush_spokes(hf, x, y, amount, radius, op);
+    ring_brush::stroke(
+        x, y, amount, radius,
+        [=](std::int32_t column, std::int32_t row) -> float & {
+            return d[(static_cast<std::uint32_t>(column) & wm) + w * (static_cast<std::uint32_t>(row) & hm)];
+        },
+        op);
 }
 
 } // namespace

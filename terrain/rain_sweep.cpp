@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "terrain/ring_brush.h"
 
@@ -32,7 +33,7 @@ struct sweep_brush {
     std::ptrdiff_t delta[table_rings * spokes] = {}; // offsets as steps through the row-major grid
 };
 
-sweep_brush prepare(const heightfield &hf, float slough, float slough_width, int rings)
+sweep_brush prepare(std::ptrdiff_t stride, float slough, float slough_width, int rings)
 {
     const ring_brush::offset_table &t = ring_brush::offsets();
     sweep_brush b;
@@ -41,7 +42,7 @@ sweep_brush prepare(const heightfield &hf, float slough, float slough_width, int
         b.change[k] = slough * (1.0f - ring_brush::ring_radius(k) / slough_width);
         for (int s = 0; s < spokes; ++s) {
             b.reach = std::max({b.reach, std::abs(t.dx[k][s]), std::abs(t.dy[k][s])});
-            b.delta[k * spokes + s] = t.dx[k][s] + std::ptrdiff_t(hf.width()) * t.dy[k][s];
+            b.delta[k * spokes + s] = t.dx[k][s] + stride * t.dy[k][s];
         }
     }
     return b;
@@ -60,53 +61,55 @@ bool exact_span(std::int32_t first, std::int32_t last, int rings, bool along_x)
 constexpr auto minus = [](float h, float change) { return h - change; };
 constexpr auto plus = [](float h, float change) { return h + change; };
 
-// Near the edges every address wraps; a centre the offsets do not fit takes
-// the heightfield's own brush.
-struct wrapped_grid {
-    heightfield &hf;
-    const sweep_brush &b;
-    float slough, slough_width;
+// The grid the sweep works on: the heights with every row padded by one
+// cache line. Down a column of the grid itself each step is 4 KiB, so every
+// sample of the column falls in the same cache set and every load looks as
+// if it might depend on the store before it; the padding removes both.
+struct padded_grid {
+    float *d;
+    std::ptrdiff_t stride;
     std::uint32_t wm, hm;
 
-    std::size_t at(std::int32_t x, std::int32_t y) const
+    float &operator()(std::int32_t x, std::int32_t y) const
     {
-        return (std::uint32_t(x) & wm) + std::size_t(hf.width()) * (std::uint32_t(y) & hm);
+        return d[(std::uint32_t(x) & wm) + stride * std::ptrdiff_t(std::uint32_t(y) & hm)];
     }
+};
+
+constexpr std::size_t row_padding = 16;
+
+volatile std::ptrdiff_t dependency_zero = 0;
+
+// Reused from sweep to sweep so that a run of sweeps allocates once.
+std::vector<float> &scratch()
+{
+    thread_local std::vector<float> cells;
+    return cells;
+}
+
+// Near the edges every address wraps, and the brush checks each centre.
+struct wrapped_visits {
+    const padded_grid &g;
+    float slough, slough_width;
 
     template <class Sign> void stroke(std::int32_t x, std::int32_t y, Sign sign) const
     {
-        const ring_brush::offset_table &t = ring_brush::offsets();
-        float *d = hf.data();
-        for (int k = 0; k < b.rings; ++k)
-            for (int s = 0; s < spokes; ++s) {
-                float &cell = d[at(x + t.dx[k][s], y + t.dy[k][s])];
-                cell = sign(cell, b.change[k]);
-            }
+        ring_brush::stroke(float(x), float(y), slough, slough_width, g, sign);
     }
 
     void visit(std::int32_t x, std::int32_t y) const
     {
-        const ring_brush::offset_table &t = ring_brush::offsets();
-        const int rings = b.rings;
-        if (t.exact_x(x, rings) && t.exact_y(y, rings))
-            stroke(x, y, minus);
-        else
-            hf.lower(float(x), float(y), slough, slough_width);
-        const float *d = hf.data();
+        stroke(x, y, minus);
         int best = 0;
-        float best_height = d[at(x + visit_dx[0], y + visit_dy[0])];
+        float best_height = g(x + visit_dx[0], y + visit_dy[0]);
         for (int i = 1; i < 8; ++i) {
-            const float h = d[at(x + visit_dx[i], y + visit_dy[i])];
+            const float h = g(x + visit_dx[i], y + visit_dy[i]);
             if (h < best_height) {
                 best = i;
                 best_height = h;
             }
         }
-        const std::int32_t qx = x + visit_dx[best], qy = y + visit_dy[best];
-        if (t.exact_x(qx, rings) && t.exact_y(qy, rings))
-            stroke(qx, qy, plus);
-        else
-            hf.raise(float(qx), float(qy), slough, slough_width);
+        stroke(x + visit_dx[best], y + visit_dy[best], plus);
     }
 };
 
@@ -290,35 +293,44 @@ template <int N> struct planned_rings_kernel {
 
     // Everything the visits share is copied to locals first, so that no store
     // through the grid can be taken to change it.
+    //
+    // The next visit's reads may hit cells this raise writes, and which ones
+    // follow the heights: a processor that guesses which earlier store a
+    // read depends on guesses wrong half the time and starts over. Adding
+    // the raise's step times zero to the next centre makes those reads wait
+    // for the raise's addresses instead, which costs less. The zero is read
+    // from a volatile so that the compiler cannot drop the dependency.
     void column(float *centre, std::int32_t visits) const
     {
-        const std::ptrdiff_t row = w;
+        const std::ptrdiff_t row = w, zero = dependency_zero;
         float ch[N];
         std::ptrdiff_t st[8];
         std::copy(change, change + N, ch);
         std::copy(step, step + 8, st);
-        for (std::int32_t i = 0; i < visits; ++i, centre += row) {
+        for (std::int32_t i = 0; i < visits; ++i) {
             float lowered[cells], raised[cells], h[8];
             stroke(centre, row, ch, minus, lowered, std::make_index_sequence<cells>{});
             neighbours(centre, st, lowered, h, std::make_index_sequence<8>{});
-            stroke(centre + lowest_step(h, st), row, ch, plus, raised, std::make_index_sequence<cells>{});
+            const std::ptrdiff_t q = lowest_step(h, st);
+            stroke(centre + q, row, ch, plus, raised, std::make_index_sequence<cells>{});
+            centre += row + (q & zero);
         }
     }
 };
 
-// Runs the sweep: the interior of each column with `kernel`, the rest wrapped.
+// Runs the sweep on the padded grid: the interior of each column with
+// `kernel`, the rest wrapped.
 template <class Kernel>
-void sweep(heightfield &hf, const sweep_brush &b, const Kernel &kernel, float slough, float slough_width)
+void sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, const Kernel &kernel,
+           float slough, float slough_width)
 {
-    const wrapped_grid edge{hf, b, slough, slough_width, hf.width() - 1, hf.height() - 1};
-    const std::int32_t w = std::int32_t(hf.width()), h = std::int32_t(hf.height());
+    const wrapped_visits edge{g, slough, slough_width};
     // Interior visits: the centre and its lowest neighbour take the offsets
     // exactly and their strokes stay inside the grid without wrapping.
     const std::int32_t margin = b.reach + 1;
     const bool interior =
         exact_span(margin - 1, w - margin, b.rings, true) && exact_span(margin - 1, h - margin, b.rings, false);
     const std::int32_t lo = interior ? margin : h, hi = interior ? h - 1 - margin : -1;
-    float *d = hf.data();
     for (std::int32_t x = 0; x < w; ++x) {
         if (x < margin || x > w - 1 - margin || lo > hi) {
             for (std::int32_t y = 0; y < h; ++y)
@@ -327,28 +339,32 @@ void sweep(heightfield &hf, const sweep_brush &b, const Kernel &kernel, float sl
         }
         for (std::int32_t y = 0; y < lo; ++y)
             edge.visit(x, y);
-        kernel.column(d + x + std::ptrdiff_t(w) * lo, hi - lo + 1);
+        kernel.column(g.d + x + g.stride * lo, hi - lo + 1);
         for (std::int32_t y = hi + 1; y < h; ++y)
             edge.visit(x, y);
     }
 }
 
-template <int N> void planned_sweep(heightfield &hf, const sweep_brush &b, float slough, float slough_width)
+template <int N>
+void planned_sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
+                   float slough_width)
 {
-    planned_rings_kernel<N> kernel{{}, std::ptrdiff_t(hf.width()), {}};
+    planned_rings_kernel<N> kernel{{}, g.stride, {}};
     std::copy(b.change, b.change + N, kernel.change);
     for (int i = 0; i < 8; ++i)
-        kernel.step[i] = visit_dx[i] + std::ptrdiff_t(hf.width()) * visit_dy[i];
-    sweep(hf, b, kernel, slough, slough_width);
+        kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
+    sweep(g, w, h, b, kernel, slough, slough_width);
 }
 
 template <std::size_t... N>
-bool sweep_planned(int rings, heightfield &hf, const sweep_brush &b, float slough, float slough_width,
-                   std::index_sequence<N...>)
+bool sweep_planned(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
+                   float slough_width, std::index_sequence<N...>)
 {
-    return ((rings == int(N) + 1 ? (planned_sweep<int(N) + 1>(hf, b, slough, slough_width), true) : false) || ...);
+    return ((b.rings == int(N) + 1 ? (planned_sweep<int(N) + 1>(g, w, h, b, slough, slough_width), true) : false) ||
+            ...);
 }
 
+// Radii beyond the offset table: every stroke on the float path.
 void plain_sweep(heightfield &hf, float slough, float slough_width)
 {
     const float w = static_cast<float>(hf.width());
@@ -374,14 +390,26 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width)
     if (rings == 0)
         return; // the brush writes nothing, so the neighbour search has no effect
 
-    const sweep_brush b = prepare(hf, slough, slough_width, rings);
-    if (rings <= planned_rings && table_matches_plan(rings) &&
-        sweep_planned(rings, hf, b, slough, slough_width, std::make_index_sequence<planned_rings>{}))
-        return;
-    any_rings kernel{b, std::ptrdiff_t(hf.width()), {}};
-    for (int i = 0; i < 8; ++i)
-        kernel.step[i] = visit_dx[i] + std::ptrdiff_t(hf.width()) * visit_dy[i];
-    sweep(hf, b, kernel, slough, slough_width);
+    const std::size_t w = hf.width(), h = hf.height(), stride = w + row_padding;
+    std::vector<float> &cells = scratch();
+    if (cells.size() < stride * h)
+        cells.resize(stride * h);
+    for (std::size_t y = 0; y < h; ++y)
+        std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
+    const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};
+
+    const sweep_brush b = prepare(g.stride, slough, slough_width, rings);
+    if (!(rings <= planned_rings && table_matches_plan(rings) &&
+          sweep_planned(g, std::int32_t(w), std::int32_t(h), b, slough, slough_width,
+                        std::make_index_sequence<planned_rings>{}))) {
+        any_rings kernel{b, g.stride, {}};
+        for (int i = 0; i < 8; ++i)
+            kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
+        sweep(g, std::int32_t(w), std::int32_t(h), b, kernel, slough, slough_width);
+    }
+
+    for (std::size_t y = 0; y < h; ++y)
+        std::copy_n(cells.data() + stride * y, w, hf.data() + w * y);
 }
 
 } // namespace terrainutil

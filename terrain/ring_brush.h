@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/conversions.h"
+
 // Geometry of the heightfield's ring brush, shared by the brush and the sweeps
 // built on it. Ring k lies at r = 0.5 * (k + 1); its four spokes point along
 // the angles 0, 1.74, 3.48 and 5.22 as the brush's float angle walk reaches them.
@@ -69,5 +71,56 @@ struct offset_table {
 
 // Built once, on first use.
 const offset_table &offsets();
+
+// One brush stroke, spoke after spoke of ring after ring, each as
+// cell = op(cell, amount * fall-off). `cell(column, row)` gives the sample
+// that the truncated coordinates address (it does the wrapping).
+
+// A whole-number centre whose integer offsets hold for all `rings` rings.
+template <class Cell, class Op>
+void stroke_cells(std::int32_t xi, std::int32_t yi, float amount, float radius, int rings, Cell cell, Op op)
+{
+    const offset_table &t = offsets();
+    for (int k = 0; k < rings; ++k) {
+        const float change = amount * (1.0f - ring_radius(k) / radius);
+        for (int s = 0; s < spokes; ++s) {
+            float &c = cell(xi + t.dx[k][s], yi + t.dy[k][s]);
+            c = op(c, change);
+        }
+    }
+}
+
+// Any centre: the float arithmetic of the brush with the spoke directions
+// taken once. Past 2^23 the ring step is lost; the loop stops there rather
+// than redraw one ring for ever.
+template <class Cell, class Op> void stroke_spokes(float x, float y, float amount, float radius, Cell cell, Op op)
+{
+    const direction *dir = directions();
+    for (float r = 0.5f; r <= radius;) {
+        const float change = amount * (1.0f - r / radius);
+        for (int s = 0; s < spokes; ++s) {
+            const float px = static_cast<float>(static_cast<double>(x) + static_cast<double>(r) * dir[s].cos);
+            const float py = static_cast<float>(static_cast<double>(y) + static_cast<double>(r) * dir[s].sin);
+            float &c = cell(platform::to_i32(px), platform::to_i32(py));
+            c = op(c, change);
+        }
+        if (r + 0.5f == r)
+            break;
+        r = r + 0.5f;
+    }
+}
+
+template <class Cell, class Op> void stroke(float x, float y, float amount, float radius, Cell cell, Op op)
+{
+    const int rings = ring_count(radius);
+    if (rings == 0)
+        return;
+    std::int32_t xi, yi;
+    const offset_table &t = offsets();
+    if (rings > 0 && t.exact_x(x, rings, xi) && t.exact_y(y, rings, yi))
+        stroke_cells(xi, yi, amount, radius, rings, cell, op);
+    else
+        stroke_spokes(x, y, amount, radius, cell, op);
+}
 
 } // namespace terrainutil::ring_brush
