@@ -79,6 +79,8 @@ beWindow::beWindow(platform::rect frame, const char *title)
 
 beWindow::~beWindow()
 {
+    // Gone from the screen at once, even while a run still has to finish.
+    hide();
     view->waitForRuns();
     scripts_.reset();
 }

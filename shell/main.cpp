@@ -23,6 +23,7 @@ int main(int argc, char **argv)
     status->show();
 
     app.exec();
+    status->hide();
     // Runs and the script thread end before the status window they post to.
     editor.reset();
     return 0;

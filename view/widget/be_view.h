@@ -44,8 +44,6 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // Blocks until every run started here has finished.
     void waitForRuns();
 
-    terrainutil::heightfield &heights() { return *set_.hf; }
-
     std::atomic<bool> point_capture{false};
     std::atomic<std::int32_t> capture_kind{0};
     float mouse_x = 0.0f;
