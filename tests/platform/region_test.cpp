@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "platform/region.h"
 #include "reference/region.h"
@@ -118,6 +120,30 @@ TEST(Region, ManyRectanglesMatchPlainScan)
         check({inf, 3.1f});
         check({nan, nan});
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// contains() builds its index on first use; readers sharing a region must not race on it.
+TEST(ThreadedRegion, ReadersShareAFreshRegion)
+{
+    platform::region rg;
+    for (int i = 0; i < 100; ++i)
+        rg.include({float(i), 0.0f, float(i) + 0.5f, 10.0f});
+    const platform::region &shared = rg;
+    std::vector<int> found(4, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&shared, &found, t] {
+            for (int i = 0; i < 100; ++i)
+                found[std::size_t(t)] += shared.contains({float(i) + 0.25f, 5.0f});
+        });
+    for (std::thread &r : readers)
+        r.join();
+    EXPECT_EQ(found, std::vector<int>(4, 100));
 }
 
 } // namespace
