@@ -95,12 +95,12 @@ void smooth_whole(heightfield &hf, std::int32_t x1, std::int32_t y1, std::int32_
     const std::size_t w = hf.width();
     const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
     auto row_of = [&](std::int32_t y) { return w * (static_cast<std::uint32_t>(y) & hm); };
+    if (y1 > y2)
+        return;
     for (std::int32_t x = x1; x <= x2; ++x) {
         const float *left = d + (static_cast<std::uint32_t>(x - 1) & wm);
         float *centre = d + (static_cast<std::uint32_t>(x) & wm);
         const float *right = d + (static_cast<std::uint32_t>(x + 1) & wm);
-        if (y1 > y2)
-            continue;
         std::size_t above = row_of(y1 - 1), row = row_of(y1), below = row_of(y1 + 1);
         float last = mean9(left, centre, right, above, row, below, centre[above]);
         centre[row] = last;
