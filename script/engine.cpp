@@ -6,6 +6,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "platform/format.h"
 #include "script/object_manager.h"
 #include "script/standard_ops.h"
 
@@ -16,7 +17,6 @@ namespace
 {
 
 constexpr const char *whitespace = " \n\t\r";
-constexpr std::size_t printf_buffer_size = 1024;
 
 } // namespace
 
@@ -64,17 +64,12 @@ void engine::register_op(std::string keyword, engine_functor_op *op)
 
 void engine::printf(const char *format, ...)
 {
-    // Longer messages are cut at 1023 characters, never written past the buffer.
-    char buffer[printf_buffer_size];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = platform::format_1024(format, args);
     va_end(args);
-    if (n < 0)
-        return;
-    std::size_t length = std::min<std::size_t>(std::size_t(n), sizeof buffer - 1);
-    output.append(buffer, length);
-    std::cout.write(buffer, std::streamsize(length));
+    output += text;
+    std::cout.write(text.data(), std::streamsize(text.size()));
 }
 
 int engine::help(std::string topic)

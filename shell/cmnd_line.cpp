@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 
+#include "platform/format.h"
 #include "script/engine.h"
 
 namespace v_gui
@@ -20,7 +21,6 @@ namespace
 cmndLine *the_console = nullptr;
 
 constexpr int prompt_length = 9;
-constexpr std::size_t printf_buffer_size = 1024;
 
 bool waiting_for_input()
 {
@@ -116,14 +116,11 @@ void cmndLine::replaceInput(const std::string &text)
 
 void cmndLine::printf(const char *format, ...)
 {
-    char buffer[printf_buffer_size];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = platform::format_1024(format, args);
     va_end(args);
-    if (n < 0)
-        return;
-    print(std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
+    print(text);
 }
 
 void cmndLine::print(const std::string &text)
