@@ -4,7 +4,7 @@
 #include <png.h>
 #include <vector>
 
-#include "terrain/exchange_codec.h"
+#include "platform/atomic_write.h"
 
 namespace cli
 {
@@ -55,9 +55,9 @@ bool write_png(const platform::image_buffer &image, int width, int height, const
     std::vector<std::uint8_t> png;
     std::string reason = encode_png(rgb_rows(image, width, height), width, height, png);
     if (reason.empty())
-        reason = terrainutil::exchange::write_beside_then_rename(path, [&](platform::file &out) {
+        reason = platform::write_beside_then_rename(path, [&](platform::file &out) {
             errno = 0;
-            return out.write_all(png.data(), png.size()) ? std::string() : terrainutil::exchange::describe(errno);
+            return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
         });
     if (!reason.empty())
         error = "cannot write " + path + ": " + reason;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_write.h"
 #include "platform/file.h"
 
 // Readers and writers behind exchange_format.h. Each returns the reason of its
@@ -25,14 +26,6 @@ struct grid16 {
 bool valid_size(std::uint32_t n);
 std::string size_reason(std::uint32_t width, std::uint32_t height);
 
-// The text of an errno, or "unexpected end of file" for 0.
-std::string describe(int err);
-
-// Runs `write` on a new file beside `path`, syncs it and renames it over `path`.
-// On any failure the new file is removed and any old one stays as it was.
-std::string write_beside_then_rename(const std::string &path,
-                                     const std::function<std::string(platform::file &)> &write);
-
 // Samples move through a buffer of 8192 at a time, so a large
 // terrain needs no second copy of itself in bytes.
 constexpr std::size_t chunk_samples = 8192;
@@ -47,7 +40,7 @@ std::string write_chunks(platform::file &out, std::size_t count, unsigned sample
             encode(start + i, &buffer[i * sample_bytes]);
         errno = 0;
         if (!out.write_all(buffer.data(), n * sample_bytes))
-            return describe(errno);
+            return platform::describe_error(errno);
     }
     return {};
 }
@@ -60,7 +53,7 @@ std::string read_chunks(platform::file &in, std::size_t count, unsigned sample_b
         const std::size_t n = std::min(chunk_samples, count - start);
         errno = 0;
         if (!in.read_all(buffer.data(), n * sample_bytes))
-            return describe(errno);
+            return platform::describe_error(errno);
         for (std::size_t i = 0; i < n; ++i)
             decode(start + i, &buffer[i * sample_bytes]);
     }

@@ -128,7 +128,7 @@ bool export_heightmap(const heightfield &hf, const std::string &path, export_ran
         reason = unknown_format;
     } else {
         const export_range found = finite_range(hf.data(), std::size_t(hf.width()) * hf.height());
-        reason = exchange::write_beside_then_rename(path, [&](platform::file &out) -> std::string {
+        reason = platform::write_beside_then_rename(path, [&](platform::file &out) -> std::string {
             try {
                 return write_as(*format, hf, found, out);
             } catch (const std::bad_alloc &) {
@@ -152,7 +152,7 @@ bool import_heightmap(heightfield &hf, const std::string &path, std::string &err
     } else {
         platform::file in(path, platform::file::mode::read);
         try {
-            reason = in.is_open() ? read_as(*format, in, hf) : exchange::describe(in.open_error());
+            reason = in.is_open() ? read_as(*format, in, hf) : platform::describe_error(in.open_error());
         } catch (const std::bad_alloc &) {
             reason = "not enough memory";
         }

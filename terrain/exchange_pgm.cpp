@@ -67,7 +67,7 @@ std::string write_pgm(platform::file &out, const grid16 &grid)
     const int length = std::snprintf(header, sizeof header, "P5\n%u %u\n65535\n", grid.width, grid.height);
     errno = 0;
     if (!out.write_all(header, std::size_t(length)))
-        return describe(errno);
+        return platform::describe_error(errno);
     return write_chunks(out, grid.samples.size(), 2, [&](std::size_t i, unsigned char *p) {
         p[0] = static_cast<unsigned char>(grid.samples[i] >> 8);
         p[1] = static_cast<unsigned char>(grid.samples[i]);
@@ -78,11 +78,11 @@ std::string read_pgm(platform::file &in, grid16 &grid)
 {
     const off_t length = in.size();
     if (length < 0)
-        return describe(errno);
+        return platform::describe_error(errno);
     std::vector<unsigned char> head(std::min<std::uint64_t>(std::uint64_t(length), max_header));
     errno = 0;
     if (!in.read_all(head.data(), head.size()))
-        return describe(errno);
+        return platform::describe_error(errno);
     if (head.size() < 3 || head[0] != 'P' || head[1] != '5' || !(std::isspace(head[2]) || head[2] == '#'))
         return "not a binary PGM file (it does not start with P5)";
 
@@ -102,7 +102,7 @@ std::string read_pgm(platform::file &in, grid16 &grid)
                " needs " + std::to_string(needed);
 
     if (in.seek(off_t(offset)) != off_t(offset))
-        return describe(errno);
+        return platform::describe_error(errno);
     grid.width = width;
     grid.height = height;
     grid.samples.resize(std::size_t(width) * height);

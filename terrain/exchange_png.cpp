@@ -196,7 +196,7 @@ std::string read_png(platform::file &in, grid16 &grid)
     png_byte signature[8];
     errno = 0;
     if (!in.read_all(signature, sizeof signature) || png_sig_cmp(signature, 0, sizeof signature) != 0)
-        return errno != 0 ? describe(errno) : "not a PNG file";
+        return errno != 0 ? platform::describe_error(errno) : "not a PNG file";
 
     png_io io{&in};
     png_session reader(io, png_session::direction::read);

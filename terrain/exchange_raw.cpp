@@ -20,7 +20,7 @@ std::string raw_side(platform::file &in, unsigned sample_bytes, std::uint32_t &s
 {
     const off_t length = in.size();
     if (length < 0)
-        return describe(errno);
+        return platform::describe_error(errno);
     // n * n samples with n a power of two is a power of four.
     const std::uint64_t samples = std::uint64_t(length) / sample_bytes;
     const bool square =

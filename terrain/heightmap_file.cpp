@@ -1,14 +1,11 @@
 #include "terrain/heightmap_file.h"
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <new>
-#include <unistd.h>
 
+#include "platform/atomic_write.h"
 #include "platform/file.h"
 
 namespace terrainutil
@@ -20,17 +17,6 @@ namespace
 static_assert(std::endian::native == std::endian::little, "heights are written and read in host byte order");
 
 constexpr std::uint32_t max_size = 8192;
-
-std::string describe(int err)
-{
-    return err != 0 ? std::strerror(err) : "unexpected end of file";
-}
-
-std::string temporary_beside(const std::string &path)
-{
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
 
 void put_u32(unsigned char *out, std::uint32_t v)
 {
@@ -48,46 +34,23 @@ bool valid_size(std::uint32_t n)
     return n != 0 && n <= max_size && std::has_single_bit(n);
 }
 
-// Makes the rename itself durable; a directory that cannot be synced is no failure of the save.
-void sync_directory_of(const std::string &path)
-{
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    platform::file d(dir, platform::file::mode::read);
-    if (d.is_open())
-        d.sync();
-}
-
 } // namespace
 
 bool save_heightmap(const heightfield &hf, const std::string &path, std::string &error)
 {
-    const std::string temp = temporary_beside(path);
-    auto fail = [&](int err) {
-        ::unlink(temp.c_str());
-        error = "cannot write " + path + ": " + describe(err);
-        return false;
-    };
-
-    platform::file out(temp, platform::file::mode::create_write);
-    if (!out.is_open()) {
-        error = "cannot write " + path + ": " + describe(out.open_error());
-        return false;
-    }
-    unsigned char header[8];
-    put_u32(header, hf.width());
-    put_u32(header + 4, hf.height());
-    const std::size_t bytes = sizeof(float) * std::size_t(hf.width()) * hf.height();
-    errno = 0;
-    if (!out.write_all(header, sizeof header) || !out.write_all(hf.data(), bytes) || !out.sync())
-        return fail(errno);
-    errno = 0;
-    if (!out.close())
-        return fail(errno);
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-        return fail(errno);
-    sync_directory_of(path);
-    return true;
+    std::string reason = platform::write_beside_then_rename(path, [&hf](platform::file &out) -> std::string {
+        unsigned char header[8];
+        put_u32(header, hf.width());
+        put_u32(header + 4, hf.height());
+        const std::size_t bytes = sizeof(float) * std::size_t(hf.width()) * hf.height();
+        errno = 0;
+        if (!out.write_all(header, sizeof header) || !out.write_all(hf.data(), bytes))
+            return platform::describe_error(errno);
+        return {};
+    });
+    if (!reason.empty())
+        error = "cannot write " + path + ": " + reason;
+    return reason.empty();
 }
 
 bool open_heightmap(heightfield &hf, const std::string &path, std::string &error)
@@ -99,16 +62,16 @@ bool open_heightmap(heightfield &hf, const std::string &path, std::string &error
 
     platform::file in(path, platform::file::mode::read);
     if (!in.is_open())
-        return fail(describe(in.open_error()));
+        return fail(platform::describe_error(in.open_error()));
     const off_t length = in.size();
     if (length < 0)
-        return fail(describe(errno));
+        return fail(platform::describe_error(errno));
     if (length < 8)
         return fail("the file is shorter than 8 bytes");
     unsigned char header[8];
     errno = 0;
     if (!in.read_all(header, sizeof header))
-        return fail(describe(errno));
+        return fail(platform::describe_error(errno));
     const std::uint32_t width = get_u32(header), height = get_u32(header + 4);
     if (!valid_size(width) || !valid_size(height))
         return fail("the size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -126,7 +89,7 @@ bool open_heightmap(heightfield &hf, const std::string &path, std::string &error
     }
     errno = 0;
     if (!in.read_all(heights.data(), sizeof(float) * heights.size()))
-        return fail(describe(errno));
+        return fail(platform::describe_error(errno));
     hf.assign(width, height, std::move(heights));
     hf.dirty = true;
     return true;
