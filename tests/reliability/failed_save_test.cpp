@@ -1,0 +1,137 @@
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <grp.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "reference/random_terrain.h"
+#include "save_fixture.h"
+
+namespace
+{
+
+// The unprivileged user and group of Debian, for checks that permissions
+// would not bind the superuser.
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+
+class FailedSave : public save_test, public ::testing::WithParamInterface<writer>
+{
+  protected:
+    void SetUp() override
+    {
+        save_test::SetUp();
+        std::string error;
+        ASSERT_TRUE(GetParam().save(old_terrain, target(), error)) << error;
+        old_bytes = read_bytes(target());
+    }
+
+    std::string target() const { return path(GetParam().file); }
+
+    // The failure names the file and gives the host's reason.
+    std::string failure(int err) const { return GetParam().failure + target() + ": " + std::strerror(err); }
+
+    void expect_old_file_alone() const
+    {
+        EXPECT_EQ(read_bytes(target()), old_bytes);
+        EXPECT_EQ(entries(), std::vector<std::string>{GetParam().file});
+    }
+
+    const terrainutil::heightfield old_terrain = reference::random_terrain(16, 16, 3);
+    const terrainutil::heightfield new_terrain = reference::random_terrain(64, 64, 4);
+    std::string old_bytes;
+};
+
+// A full disk, as the file-size limit makes it for any user, at every stage of
+// the write: before the first byte, within the header, within the heights,
+// one byte short of the end.
+TEST_P(FailedSave, FullDiskAtAnyPointKeepsTheOldFile)
+{
+    std::string error;
+    const std::string probe = path(std::string("probe-") + GetParam().file);
+    ASSERT_TRUE(GetParam().save(new_terrain, probe, error)) << error;
+    const rlim_t size = std::filesystem::file_size(probe);
+    std::filesystem::remove(probe);
+    for (rlim_t room : {rlim_t{0}, rlim_t{1}, rlim_t{8}, rlim_t{9}, rlim_t{100}, size / 2, size - 1}) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        rlimit saved;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved_ok = GetParam().save(new_terrain, target(), error);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_FALSE(saved_ok);
+        EXPECT_EQ(error, failure(EFBIG));
+        expect_old_file_alone();
+    }
+}
+
+// Run by a user the folder's permissions bind: as the superuser, in a child
+// that gives up its privileges first. Returns the save's message.
+std::string save_as_unprivileged_user(const writer &w, const terrainutil::heightfield &hf, const std::string &p)
+{
+    int message[2];
+    if (::pipe(message) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(message[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        std::string error;
+        if (w.save(hf, p, error))
+            error = "saved";
+        const bool sent = ::write(message[1], error.data(), error.size()) == ssize_t(error.size());
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(message[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(message[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, std::size_t(n));
+    ::close(message[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+}
+
+TEST_P(FailedSave, ReadOnlyFolderKeepsTheOldFile)
+{
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    EXPECT_EQ(save_as_unprivileged_user(GetParam(), new_terrain, target()), failure(EACCES));
+    expect_old_file_alone();
+}
+
+TEST_P(FailedSave, FolderThatIsAFileKeepsTheFile)
+{
+    const std::string inside = target() + "/" + GetParam().file;
+    std::string error;
+    EXPECT_FALSE(GetParam().save(new_terrain, inside, error));
+    EXPECT_EQ(error, GetParam().failure + inside + ": " + std::strerror(ENOTDIR));
+    expect_old_file_alone();
+}
+
+TEST_P(FailedSave, TargetThatIsAFolderStaysAndNothingIsLeftBeside)
+{
+    const std::string folder = path(std::string("folder.") + GetParam().file);
+    std::filesystem::create_directory(folder);
+    std::string error;
+    EXPECT_FALSE(GetParam().save(new_terrain, folder, error));
+    EXPECT_EQ(error, GetParam().failure + folder + ": " + std::strerror(EISDIR));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(entries(), (std::vector<std::string>{std::string("folder.") + GetParam().file, GetParam().file}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, ::testing::ValuesIn(writers()), writer_name);
+
+} // namespace

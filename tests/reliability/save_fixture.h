@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "terrain/exchange_format.h"
+#include "terrain/heightmap_file.h"
+
+// One way the terrain is written to a file and read back.
+struct writer {
+    const char *name;
+    const char *file;
+    // What a failure message begins with, before the path.
+    const char *failure;
+    std::function<bool(const terrainutil::heightfield &, const std::string &, std::string &)> save;
+    std::function<bool(terrainutil::heightfield &, const std::string &, std::string &)> open;
+};
+
+inline void PrintTo(const writer &w, std::ostream *os)
+{
+    *os << w.name;
+}
+
+inline bool export_terrain(const terrainutil::heightfield &hf, const std::string &path, std::string &error)
+{
+    terrainutil::export_range range;
+    return terrainutil::export_heightmap(hf, path, range, error);
+}
+
+// The heightmap file and each exchange format.
+inline const std::vector<writer> &writers()
+{
+    static const std::vector<writer> all{
+        {"heightmap", "terrain.hm", "cannot write ", terrainutil::save_heightmap, terrainutil::open_heightmap},
+        {"png", "terrain.png", "cannot export ", export_terrain, terrainutil::import_heightmap},
+        {"pgm", "terrain.pgm", "cannot export ", export_terrain, terrainutil::import_heightmap},
+        {"r16", "terrain.r16", "cannot export ", export_terrain, terrainutil::import_heightmap},
+        {"r32", "terrain.r32", "cannot export ", export_terrain, terrainutil::import_heightmap},
+    };
+    return all;
+}
+
+inline std::string writer_name(const ::testing::TestParamInfo<writer> &info)
+{
+    return info.param.name;
+}
+
+// A scratch folder of its own for each test, removed afterwards whatever
+// permissions the test left on it.
+class save_test : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir =
+            std::filesystem::temp_directory_path() / ("vellacor-reliability-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string path(const std::string &name) const { return (dir / name).string(); }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // In one read: terrains of megabytes are read many times, also in debug builds.
+    static std::string read_bytes(const std::string &p)
+    {
+        std::ifstream in(p, std::ios::binary | std::ios::ate);
+        std::string bytes(in ? std::size_t(in.tellg()) : 0, '\0');
+        in.seekg(0);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        return bytes;
+    }
+
+    std::filesystem::path dir;
+};
