@@ -42,12 +42,14 @@ void collagen_builder::Run(terrainutil::heightfield *hf)
     const long span_x = 2L * hf->width();
     const long span_y = 2L * hf->height();
     for (std::int32_t i = 0; i < num_iterations; ++i) {
+        if (cancelled())
+            return;
         const float x1 = static_cast<float>(random() % span_x);
         const float y1 = static_cast<float>(random() % span_y);
         const float x2 = static_cast<float>(random() % span_x);
         const float y2 = static_cast<float>(random() % span_y);
         report_fault_progress(progress, i, num_iterations);
-        fault_walk(*hf, x1, y1, x2, y2, ridge_height, ridge_width);
+        fault_walk(*hf, x1, y1, x2, y2, ridge_height, ridge_width, control());
     }
     hf->smooth(0.0f, 0.0f, static_cast<float>(hf->width()), static_cast<float>(hf->height()));
     progress = 1.0f;

@@ -7,6 +7,7 @@
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
 #include "terrain/fault_walk.h"
+#include "terrain/stoppable_smooth.h"
 #include "terrain/tool_run.h"
 
 namespace terraintool
@@ -70,6 +71,8 @@ void collagen_peak_builder::Run(terrainutil::heightfield *hf)
     post_run_opening("Running collagen/faulting peak build tool");
     srandom(platform::clock_seed());
     for (std::int32_t i = 0; i < num_iterations; ++i) {
+        if (cancelled())
+            return;
         const long degrees = random() % 360;
         const auto length =
             static_cast<unsigned long>(random()) % static_cast<std::uint32_t>(platform::to_i32(peak_size));
@@ -80,10 +83,12 @@ void collagen_peak_builder::Run(terrainutil::heightfield *hf)
         const auto x2 = static_cast<float>(static_cast<double>(xe) + 0.00001);
         const auto y2 = static_cast<float>(static_cast<double>(ye) + 0.00001);
         report_fault_progress(progress, i, num_iterations);
-        fault_walk(*hf, sx, sy, x2, y2, ridge_height, ridge_width);
+        fault_walk(*hf, sx, sy, x2, y2, ridge_height, ridge_width, control());
     }
     platform::post_status_title("Smoothing...");
-    hf->smooth(sx - peak_size, sy - peak_size, sx + peak_size, sy + peak_size);
+    smooth_unless_stopped(*hf, sx - peak_size, sy - peak_size, sx + peak_size, sy + peak_size, control());
+    if (cancelled())
+        return;
     progress = 1.0f;
 }
 

@@ -40,7 +40,7 @@ void deposit::Run(terrainutil::heightfield *hf)
     post_run_opening("Depositing ridge");
     const float depth = deposit_depth;
     walk_ridges(
-        *hf, line, [&](platform::point p, float r) { hf->raise(p.x, p.y, depth, r); },
+        *hf, line, control(), [&](platform::point p, float r) { hf->raise(p.x, p.y, depth, r); },
         [&](platform::point p) { return hf->getlowestpoint(p.x, p.y); });
 }
 

@@ -40,7 +40,7 @@ void erode::Run(terrainutil::heightfield *hf)
     post_run_opening("Eroding ridge");
     const float depth = erosion_depth;
     walk_ridges(
-        *hf, line, [&](platform::point p, float r) { hf->lower(p.x, p.y, depth, r); },
+        *hf, line, control(), [&](platform::point p, float r) { hf->lower(p.x, p.y, depth, r); },
         [&](platform::point p) { return hf->gethighestpoint(p.x, p.y); });
 }
 

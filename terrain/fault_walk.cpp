@@ -7,7 +7,8 @@
 namespace terraintool
 {
 
-void fault_walk(terrainutil::heightfield &hf, float x1, float y1, float x2, float y2, float amount, float radius)
+void fault_walk(terrainutil::heightfield &hf, float x1, float y1, float x2, float y2, float amount, float radius,
+                const run_control *control)
 {
     // Equal (or NaN) end points: finished before the first stroke, and the
     // slope below would divide by zero.
@@ -20,6 +21,8 @@ void fault_walk(terrainutil::heightfield &hf, float x1, float y1, float x2, floa
     float cy = y1;
     const bool rightwards = x1 < x2;
     while (rightwards ? cx < x2 : cx > x2) {
+        if (stop_requested(control))
+            return;
         hf.raise(cx, cy, amount, radius);
         cx += s;
         cy += m;

@@ -36,7 +36,7 @@ void fractal_deposit::properties_changed()
 
 void fractal_deposit::fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change)
 {
-    terraintool::fractilize(*hf, x1, y1, x2, y2, change, rate_of_change);
+    terraintool::fractilize(*hf, x1, y1, x2, y2, change, rate_of_change, control());
 }
 
 void fractal_deposit::Run(terrainutil::heightfield *hf)
@@ -51,7 +51,7 @@ void fractal_deposit::Run(terrainutil::heightfield *hf)
     }
     post_run_opening("Depositing ridge");
     walk_ridges(
-        *hf, line,
+        *hf, line, control(),
         [&](platform::point p, float r) {
             const float h = r * 0.5f;
             fractilize(hf, p.x - h, p.y - h, p.x + h, p.y + h, maximum_change);

@@ -8,6 +8,7 @@
 #include "platform/clock_seed.h"
 #include "platform/conversions.h"
 #include "terrain/fractilize.h"
+#include "terrain/stoppable_smooth.h"
 #include "terrain/tool_run.h"
 
 namespace terraintool
@@ -35,7 +36,7 @@ void fractalizer::properties_changed()
 
 void fractalizer::fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change)
 {
-    terraintool::fractilize(*hf, x1, y1, x2, y2, change, rate_of_change);
+    terraintool::fractilize(*hf, x1, y1, x2, y2, change, rate_of_change, control());
 }
 
 namespace
@@ -97,6 +98,8 @@ void fractalizer::Run(terrainutil::heightfield *hf)
     const long wx = platform::to_i32(ex - sx);
     const long wy = platform::to_i32(ey - sy);
     for (int i = 0; i < 8; ++i) {
+        if (cancelled())
+            return;
         // Signed: random() is never negative, so every draw lies at or after the start.
         const float xa = sx + static_cast<float>(random() % wx);
         const float xb = sx + static_cast<float>(random() % wx);
@@ -105,7 +108,7 @@ void fractalizer::Run(terrainutil::heightfield *hf)
         fractilize(hf, std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), maximum_change);
     }
     for (int pass = 0; pass < 2; ++pass)
-        hf->smooth(sx - 3.0f, sy - 3.0f, ex + 3.0f, ey + 3.0f);
+        smooth_unless_stopped(*hf, sx - 3.0f, sy - 3.0f, ex + 3.0f, ey + 3.0f, control());
 }
 
 } // namespace terraintool

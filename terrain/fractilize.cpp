@@ -21,8 +21,10 @@ void set_to_mean(terrainutil::heightfield &hf, float x, float y, float ax, float
 } // namespace
 
 void fractilize(terrainutil::heightfield &hf, float x1, float y1, float x2, float y2, float change,
-                float rate_of_change)
+                float rate_of_change, const run_control *control)
 {
+    if (stop_requested(control))
+        return;
     const float mx = x1 + (x2 - x1) * 0.5f;
     const float my = y1 + (y2 - y1) * 0.5f;
     set_to_mean(hf, x1, my, x1, y1, x1, y2);
@@ -44,7 +46,7 @@ void fractilize(terrainutil::heightfield &hf, float x1, float y1, float x2, floa
     const float quarters[4][4] = {{x1, y1, mx, my}, {x1, my, mx, y2}, {mx, y1, x2, my}, {mx, my, x2, y2}};
     for (const auto &q : quarters)
         if (random() % 100 > 25)
-            fractilize(hf, q[0], q[1], q[2], q[3], quarter_change, rate_of_change);
+            fractilize(hf, q[0], q[1], q[2], q[3], quarter_change, rate_of_change, control);
 }
 
 } // namespace terraintool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terrain/heightfield.h"
+#include "terrain/run_control.h"
 
 namespace terraintool
 {
@@ -15,7 +16,8 @@ inline constexpr float subdivision_limit = 2097152.0f;
 // the edge midpoints, adds a random bump of up to `change` at the centre and
 // recurses at random into the quarters with change * rate_of_change.
 // The caller keeps every coordinate finite and within +-subdivision_limit.
+// Once `control` asks to stop, every call still to come returns at once.
 void fractilize(terrainutil::heightfield &hf, float x1, float y1, float x2, float y2, float change,
-                float rate_of_change);
+                float rate_of_change, const run_control *control = nullptr);
 
 } // namespace terraintool

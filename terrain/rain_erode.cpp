@@ -29,7 +29,10 @@ void rain_erode::Run(terrainutil::heightfield *hf)
         return;
     }
     post_run_opening("Simulating rain erosion...");
+    // A sweep takes tens of milliseconds: stopping between sweeps is soon enough.
     for (std::int32_t i = 0; i < num_iterations; ++i) {
+        if (cancelled())
+            return;
         progress = static_cast<float>(i) / static_cast<float>(num_iterations);
         platform::post_status_percent(progress);
         terrainutil::rain_erosion_sweep(*hf, slough, slough_width);

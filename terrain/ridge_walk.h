@@ -7,6 +7,7 @@
 #include "platform/region.h"
 #include "platform/status_sink.h"
 #include "terrain/heightfield.h"
+#include "terrain/run_control.h"
 
 namespace terraintool
 {
@@ -35,9 +36,10 @@ std::string ridge_refusal(const ridge_line &line, const ridge_names &names, floa
 // From every seed along the segment: a walk of strokes with a brush that
 // widens by 0.1 per step, each step moving to the neighbour `next` picks, then
 // a smoothing of the squares of half-side r/2 the walk touched. Posts the line
-// parameter of every seed.
+// parameter of every seed. Stops between steps once `control` asks to.
 template <class Stroke, class Next>
-void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, Stroke stroke, Next next)
+void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, const run_control *control, Stroke stroke,
+                 Next next)
 {
     const float dx = line.end_x - line.start_x;
     const float dy = line.end_y - line.start_y;
@@ -48,6 +50,8 @@ void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, Stroke st
         platform::post_status_percent(t);
         platform::region walked;
         for (float k = 0.0f; k < line.length; k = static_cast<float>(static_cast<double>(k) + 0.1)) {
+            if (stop_requested(control))
+                return;
             stroke(p, r);
             const float h = r * 0.5f;
             walked.include({p.x - h, p.y - h, p.x + h, p.y + h});

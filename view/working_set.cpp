@@ -65,8 +65,10 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
         terraintool::fractalizer::script_name,
         terraintool::fractal_deposit::script_name,
     };
-    for (std::size_t i = 0; i < tools.size(); ++i)
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        tools[i]->attach(&control, names[i]);
         registry[names[i]] = tools[i].get();
+    }
 }
 
 working_set::~working_set()

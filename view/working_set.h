@@ -27,7 +27,7 @@ class inert_view_object : public terrainscript::script_object
 // Everything the editor works on: the shader and its colours, the view's
 // registry entry, the two view commands, the heightfield (published through
 // hfMgr), the 1025 x 1025 terrain image and the seven tools, registered with
-// the engine and the object manager. The terrain view and vellacor-cli build
+// the engine and the object manager and attached to the set's run control. The terrain view and vellacor-cli build
 // it the same way; it stays alive as long as they run.
 class working_set
 {
@@ -47,6 +47,8 @@ class working_set
     std::unique_ptr<refreshbmpview_op> refresh_op;
     std::unique_ptr<terrainutil::heightfield> hf;
     std::unique_ptr<platform::image_buffer> bitmap;
+    // Every tool runs under it: cancelling and watching runs go through it.
+    terraintool::run_control control;
     // In registry order: "cf-builder" first, "fractal-deposit" last.
     std::vector<std::unique_ptr<terraintool::tool_base>> tools;
 

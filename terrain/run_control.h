@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "terrain/heightfield.h"
+
+namespace terraintool
+{
+
+// Told of every tool run that passes through tool_base::apply, on the thread
+// that runs it and under the engine's execution lock, so it sees every run
+// whatever started it. `name` is the tool's script name.
+class run_observer
+{
+  public:
+    virtual ~run_observer() = default;
+    virtual void run_starting(const char *name, terrainutil::heightfield &hf) = 0;
+    // `cancelled`: the run was asked to stop and may have left its work half done.
+    virtual void run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled) = 0;
+};
+
+// Cooperative cancellation of the tool run in progress, and the observer of
+// every run. The working set owns one and hands it to each of its tools.
+//
+// Every run gets a new number as it starts; a request to cancel names the run
+// in progress at the moment it is made. So a request that comes too late for
+// one run, or while none is running, never stops the next one.
+class run_control
+{
+  public:
+    // Any thread, a signal handler too (lock-free atomics only).
+    void cancel_current() noexcept
+    {
+        cancelled_.store(current_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+    // Whether the run in progress was asked to stop. Cheap: tools ask it
+    // inside their loops.
+    bool cancel_requested() const noexcept
+    {
+        return cancelled_.load(std::memory_order_relaxed) == current_.load(std::memory_order_relaxed);
+    }
+    // The runner, right before a run: no earlier request reaches it.
+    void start_run() noexcept { current_.fetch_add(1, std::memory_order_relaxed); }
+
+    // Installed and removed while no run is in progress; null for none.
+    void set_observer(run_observer *observer) noexcept { observer_.store(observer, std::memory_order_release); }
+    run_observer *observer() const noexcept { return observer_.load(std::memory_order_acquire); }
+
+  private:
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "cancel_current must be async-signal-safe");
+
+    std::atomic<std::uint64_t> current_{1};
+    std::atomic<std::uint64_t> cancelled_{0};
+    std::atomic<run_observer *> observer_{nullptr};
+};
+
+// Whether a run that reports to `control` should stop now; never without one.
+inline bool stop_requested(const run_control *control) noexcept
+{
+    return control && control->cancel_requested();
+}
+
+} // namespace terraintool
