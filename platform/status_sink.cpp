@@ -38,4 +38,13 @@ void post_status_title(const std::string &title)
     }
 }
 
+void post_status_running(bool running)
+{
+    if (status_sink *sink = StatusWindow()) {
+        message m(status_running_what);
+        m.add_int32("Running", running ? 1 : 0);
+        sink->post(m);
+    }
+}
+
 } // namespace platform

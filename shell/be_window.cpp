@@ -1,13 +1,19 @@
 #include "shell/be_window.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImageWriter>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QScrollArea>
+#include <QSettings>
 #include <QVBoxLayout>
 
+#include "platform/status_sink.h"
+#include "terrain/exchange_format.h"
 #include "terrain/heightfield.h"
 #include "terrain/heightmap_file.h"
 #include "view/widget/be_rect.h"
@@ -23,10 +29,62 @@ constexpr const char *banner = "vellacor, an interactive landscape editor\n\n";
 constexpr int console_height = 76;
 // Space between the console and the terrain view.
 constexpr int pane_gap = 3;
+constexpr int max_history_memory_mib = 65536;
+// The exported image: the rectangle that vellacor-cli's --png writes.
+constexpr int image_side = 1024;
+constexpr const char *heightmap_filter = "Heightmaps (*.png *.r16 *.r32 *.pgm);;All files (*)";
+
+QSettings editor_settings()
+{
+    return QSettings("vellacor", "vellacor");
+}
+
+int saved_history_memory_mib()
+{
+    return std::clamp(editor_settings().value(history_memory_key, default_history_memory_mib).toInt(), 0,
+                      max_history_memory_mib);
+}
+
+std::string file_name_of(const std::string &path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+// A menu shows "&" as a mnemonic; a file name keeps its own.
+QString menu_text(const char *verb, const std::string &name)
+{
+    if (name.empty())
+        return verb;
+    return QString(verb) + " " + QString::fromStdString(name).replace("&", "&&");
+}
+
+// The shaded terrain as a PNG, written beside the file and renamed over it.
+std::string write_image(const platform::image_buffer &bitmap, const std::string &path)
+{
+    const QImage image =
+        QImage(bitmap.bits(), bitmap.width(), bitmap.height(), qsizetype(bitmap.bytes_per_row()), QImage::Format_RGB32)
+            .copy(0, 0, image_side, image_side);
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString().toStdString();
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return writer.errorString().toStdString();
+    }
+    if (!file.commit())
+        return file.errorString().toStdString();
+    return {};
+}
 
 } // namespace
 
 beWindow::beWindow(platform::rect frame, const char *title)
+    : history_([this](const edit_history::names &names) { queue_.post([this, names] { showHistoryNames(names); }); },
+               [this](bool running) {
+                   platform::post_status_running(running);
+                   queue_.post([this, running] { cancel_action->setEnabled(running); });
+               })
 {
     setWindowTitle(title);
 
@@ -66,6 +124,17 @@ beWindow::beWindow(platform::rect frame, const char *title)
         m.add_string("name", path.filename().string());
         PostMessage(std::move(m));
     });
+    import_panel = filePanel("Import heightmap", QFileDialog::AcceptOpen, heightmap_filter, import_what);
+    export_panel = filePanel("Export heightmap", QFileDialog::AcceptSave, heightmap_filter, export_what);
+    export_image_panel = filePanel("Export image", QFileDialog::AcceptSave, "PNG images (*.png)", export_image_what);
+    export_image_panel->setDefaultSuffix("png");
+
+    history_memory_panel = new QInputDialog(this);
+    history_memory_panel->setWindowTitle("History Memory");
+    history_memory_panel->setInputMode(QInputDialog::IntInput);
+    history_memory_panel->setLabelText("Memory the undo history may use, in MiB:");
+    history_memory_panel->setIntRange(0, max_history_memory_mib);
+    connect(history_memory_panel, &QInputDialog::intValueSelected, this, &beWindow::setHistoryMemory);
 
     buildMenus();
     const QRect client = pixel_rect(frame);
@@ -75,14 +144,41 @@ beWindow::beWindow(platform::rect frame, const char *title)
     console->makeCommandMode();
     console->setFocus();
     InitCon(console);
+
+    view->workingSet().control.set_observer(&history_);
+    const std::size_t budget = std::size_t(saved_history_memory_mib()) << 20;
+    scripts_->post_task([this, budget] { history_.set_budget(budget); });
 }
 
 beWindow::~beWindow()
 {
-    // Gone from the screen at once, even while a run still has to finish.
+    // Gone from the screen at once; runs in progress or queued stop early,
+    // since nothing of the terrain outlives the window.
     hide();
+    view->workingSet().control.cancel_all();
     view->waitForRuns();
     scripts_.reset();
+    view->workingSet().control.set_observer(nullptr);
+}
+
+QFileDialog *beWindow::filePanel(const char *title, QFileDialog::AcceptMode mode, const char *filter,
+                                 std::uint32_t what)
+{
+    auto *panel = new QFileDialog(this, title);
+    panel->setAcceptMode(mode);
+    panel->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    panel->setNameFilter(filter);
+    connect(panel, &QFileDialog::fileSelected, this, [this, what](const QString &file) {
+        platform::message m(what);
+        m.add_string("path", file.toStdString());
+        PostMessage(std::move(m));
+    });
+    return panel;
+}
+
+void beWindow::cancelRun()
+{
+    view->workingSet().control.cancel_current();
 }
 
 void beWindow::buildMenus()
@@ -95,12 +191,31 @@ void beWindow::buildMenus()
     QAction *save = file->addAction("&Save…", post(show_save_panel_what));
     save->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
     file->addSeparator();
+    file->addAction("&Import…", import_panel, &QDialog::open);
+    file->addAction("&Export…", export_panel, &QDialog::open);
+    file->addAction("Export &Image…", export_image_panel, &QDialog::open);
+    file->addSeparator();
     QAction *quit = file->addAction("&Quit", this, &QWidget::close);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *edit = menuBar()->addMenu("&Edit");
+    undo_action = edit->addAction("&Undo", this, &beWindow::undo);
+    undo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo_action = edit->addAction("&Redo", this, &beWindow::redo);
+    redo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    showHistoryNames({});
+    edit->addSeparator();
+    edit->addAction("History &Memory…", this, [this] {
+        history_memory_panel->setIntValue(saved_history_memory_mib());
+        history_memory_panel->open();
+    });
 
     QMenu *terrain = menuBar()->addMenu("&Terrain");
     QAction *smooth = terrain->addAction("&Smooth", post(smooth_what));
     smooth->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    cancel_action = terrain->addAction("&Cancel Run", this, &beWindow::cancelRun);
+    cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel_action->setEnabled(false);
 }
 
 void beWindow::PostMessage(platform::message m)
@@ -132,6 +247,15 @@ void beWindow::MessageReceived(const platform::message &m)
     case open_what:
         open(m.find_string("refs").value_or(""));
         break;
+    case import_what:
+        importFile(m.find_string("path").value_or(""));
+        break;
+    case export_what:
+        exportFile(m.find_string("path").value_or(""));
+        break;
+    case export_image_what:
+        exportImage(m.find_string("path").value_or(""));
+        break;
     default:
         break;
     }
@@ -141,7 +265,10 @@ void beWindow::smooth()
 {
     scripts_->post_task([this] {
         terrainutil::heightfield &hf = *hfMgr();
-        hf.smooth(0, 0, float(hf.width()), float(hf.height()));
+        history_.record("smooth", hf, [&] {
+            hf.smooth(0, 0, float(hf.width()), float(hf.height()));
+            return true;
+        });
         queue_.post([this] { view->update(); });
     });
 }
@@ -163,9 +290,82 @@ void beWindow::open(const std::string &path)
     console->holdDisplay("opening heightmap file.\n");
     scripts_->post_task([this, path] {
         std::string error;
-        const bool opened = terrainutil::open_heightmap(*hfMgr(), path, error);
+        terrainutil::heightfield &hf = *hfMgr();
+        const bool opened = history_.record("open " + file_name_of(path), hf,
+                                            [&] { return terrainutil::open_heightmap(hf, path, error); });
         console->releaseDisplay(opened ? "" : "beWindow::open: " + error + "\n");
     });
+}
+
+void beWindow::importFile(const std::string &path)
+{
+    console->holdDisplay("importing heightmap from: " + file_name_of(path) + "\n");
+    scripts_->post_task([this, path] {
+        std::string error;
+        terrainutil::heightfield &hf = *hfMgr();
+        const bool imported = history_.record("import " + file_name_of(path), hf,
+                                              [&] { return terrainutil::import_heightmap(hf, path, error); });
+        console->releaseDisplay(imported ? "" : "beWindow::import: " + error + "\n");
+        queue_.post([this] { view->update(); });
+    });
+}
+
+void beWindow::exportFile(const std::string &path)
+{
+    console->holdDisplay("exporting heightmap to: " + file_name_of(path) + "\n");
+    scripts_->post_task([this, path] {
+        std::string error;
+        terrainutil::export_range range{};
+        if (terrainutil::export_heightmap(*hfMgr(), path, range, error))
+            console->releaseDisplay("exported " + file_name_of(path) + ": " + terrainutil::range_text(range) + "\n");
+        else
+            console->releaseDisplay("beWindow::export: " + error + "\n");
+    });
+}
+
+void beWindow::exportImage(const std::string &path)
+{
+    console->holdDisplay("exporting image to: " + file_name_of(path) + "\n");
+    scripts_->post_task([this, path] {
+        // A bitmap of its own: the view's may be on the screen meanwhile.
+        working_set &set = view->workingSet();
+        platform::image_buffer bitmap(set.bitmap->bounds());
+        set.shader.Shade(&bitmap, hfMgr(), {0, 0, image_side, image_side});
+        const std::string reason = write_image(bitmap, path);
+        console->releaseDisplay(reason.empty() ? ""
+                                               : "beWindow::exportImage: cannot write " + path + ": " + reason + "\n");
+    });
+}
+
+void beWindow::undo()
+{
+    scripts_->post_task([this] {
+        if (history_.undo(*hfMgr()))
+            queue_.post([this] { view->update(); });
+    });
+}
+
+void beWindow::redo()
+{
+    scripts_->post_task([this] {
+        if (history_.redo(*hfMgr()))
+            queue_.post([this] { view->update(); });
+    });
+}
+
+void beWindow::showHistoryNames(const edit_history::names &names)
+{
+    undo_action->setText(menu_text("&Undo", names.undo));
+    undo_action->setEnabled(!names.undo.empty());
+    redo_action->setText(menu_text("&Redo", names.redo));
+    redo_action->setEnabled(!names.redo.empty());
+}
+
+void beWindow::setHistoryMemory(int mib)
+{
+    editor_settings().setValue(history_memory_key, mib);
+    const std::size_t budget = std::size_t(mib) << 20;
+    scripts_->post_task([this, budget] { history_.set_budget(budget); });
 }
 
 void beWindow::closeEvent(QCloseEvent *e)

@@ -4,13 +4,16 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMainWindow>
 
 #include "platform/geometry.h"
 #include "platform/message.h"
 #include "shell/cmnd_line.h"
 #include "shell/script_thread.h"
+#include "view/edit_history.h"
 #include "view/widget/be_view.h"
 #include "view/widget/gui_queue.h"
 #include "view/widget/looper.h"
@@ -22,12 +25,22 @@ namespace v_gui
 inline constexpr std::uint32_t smooth_what = 0x3FFF0001;
 inline constexpr std::uint32_t show_save_panel_what = 0x3FFF0002;
 inline constexpr std::uint32_t show_open_panel_what = 0x3FFF0003;
-inline constexpr std::uint32_t save_what = 0x3FFF0004; // "directory", "name"
-inline constexpr std::uint32_t open_what = 0x3FFF0005; // "refs": the file's path
+inline constexpr std::uint32_t save_what = 0x3FFF0004;         // "directory", "name"
+inline constexpr std::uint32_t open_what = 0x3FFF0005;         // "refs": the file's path
+inline constexpr std::uint32_t import_what = 0x3FFF0006;       // "path"
+inline constexpr std::uint32_t export_what = 0x3FFF0007;       // "path"
+inline constexpr std::uint32_t export_image_what = 0x3FFF0008; // "path"
+
+// Where the memory the undo history may use is kept (QSettings of
+// organisation and application "vellacor"), in MiB.
+inline constexpr const char *history_memory_key = "history-memory-mib";
+inline constexpr int default_history_memory_mib = 512;
 
 // The editor window: the console above the terrain view. It turns a point
-// clicked in the view into console input, and smooths, saves and opens the
-// terrain on the script thread, where no tool run can overlap them.
+// clicked in the view into console input, and smooths, saves, opens, imports
+// and exports the terrain on the script thread, where no tool run can overlap
+// them. It keeps the undo history of every change of the terrain, and cancels
+// the tool run in progress on Esc.
 class beWindow : public QMainWindow, public looper
 {
   public:
@@ -41,22 +54,42 @@ class beWindow : public QMainWindow, public looper
     // Where the GUI's lines and tasks execute.
     script_thread &scripts() { return *scripts_; }
 
+    // Any thread: asks the tool run in progress, if any, to stop.
+    void cancelRun();
+
     cmndLine *console;
     beView *view;
     QFileDialog *open_panel;
     QFileDialog *save_panel;
+    QFileDialog *import_panel;
+    QFileDialog *export_panel;
+    QFileDialog *export_image_panel;
+    QInputDialog *history_memory_panel;
+    QAction *undo_action;
+    QAction *redo_action;
+    QAction *cancel_action;
 
   protected:
     void closeEvent(QCloseEvent *e) override;
 
   private:
     void buildMenus();
+    QFileDialog *filePanel(const char *title, QFileDialog::AcceptMode mode, const char *filter, std::uint32_t what);
     void smooth();
     void save(const std::string &directory, const std::string &name);
     void open(const std::string &path);
+    void importFile(const std::string &path);
+    void exportFile(const std::string &path);
+    void exportImage(const std::string &path);
+    void undo();
+    void redo();
+    void showHistoryNames(const edit_history::names &names);
+    void setHistoryMemory(int mib);
 
     std::unique_ptr<script_thread> scripts_ = std::make_unique<script_thread>();
     gui_queue queue_;
+    // After the queue it posts to; installed on the view's working set.
+    edit_history history_;
 };
 
 } // namespace v_gui

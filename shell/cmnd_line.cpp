@@ -195,6 +195,18 @@ void cmndLine::releaseDisplay(std::string text)
 
 // Keys.
 
+// Undo and redo belong to the editor window's Edit menu, the terrain's
+// history: the text would claim them, though it keeps no undo of its own.
+bool cmndLine::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+            return true;
+    }
+    return QPlainTextEdit::event(e);
+}
+
 void cmndLine::keyPressEvent(QKeyEvent *e)
 {
     if (!command_mode)

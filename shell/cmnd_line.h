@@ -56,6 +56,7 @@ class cmndLine : public QPlainTextEdit, public console_port
     std::string text() const;
 
   protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
   private:

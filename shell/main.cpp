@@ -20,6 +20,7 @@ int main(int argc, char **argv)
 
     auto status = std::make_unique<statusWin>(platform::rect{400, 50, 600, 75}, "status-window");
     initStatusWindow(status.get());
+    status->setCancelHandler([&editor] { editor->cancelRun(); });
     status->show();
 
     app.exec();

@@ -1,9 +1,9 @@
 #include "shell/status_window.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include "view/widget/be_rect.h"
 
@@ -61,9 +61,20 @@ statusWin::statusWin(platform::rect frame, const char *title)
     setFixedHeight(r.height());
 
     status_view = new statusView(this);
-    auto *layout = new QVBoxLayout(this);
+    cancel_button = new QPushButton("Cancel", this);
+    cancel_button->setFocusPolicy(Qt::NoFocus);
+    cancel_button->setFont(status_view->font());
+    cancel_button->setFixedHeight(r.height());
+    cancel_button->hide();
+    connect(cancel_button, &QPushButton::clicked, this, [this] {
+        if (cancel_)
+            cancel_();
+    });
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(status_view);
+    layout->setSpacing(0);
+    layout->addWidget(status_view, 1);
+    layout->addWidget(cancel_button);
 }
 
 statusWin::~statusWin()
@@ -90,9 +101,24 @@ void statusWin::MessageReceived(const platform::message &m)
         status_view->title = m.find_string("Title").value_or("");
         status_view->update(v_gui::pixel_rect(0, 0, bounds_width(*status_view), title_bottom));
         break;
+    case platform::status_running_what:
+        if (auto running = m.find_int32("Running"))
+            showCancel(*running != 0);
+        break;
     default:
         break;
     }
+}
+
+// The bar keeps its width: the window grows by the button and shrinks back.
+void statusWin::showCancel(bool running)
+{
+    if (running == cancel_button->isVisibleTo(this))
+        return;
+    const int button_width = cancel_button->sizeHint().width();
+    cancel_button->setFixedWidth(button_width);
+    cancel_button->setVisible(running);
+    resize(width() + (running ? button_width : -button_width), height());
 }
 
 void statusWin::closeEvent(QCloseEvent *e)

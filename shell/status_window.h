@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/geometry.h"
@@ -22,7 +24,9 @@ class statusView : public QWidget
 };
 
 // A small floating window that never takes the focus. Closing it only hides
-// it, so posting to it stays safe for the rest of the run.
+// it, so posting to it stays safe for the rest of the run. While a run that
+// can be cancelled is in progress it shows a Cancel button beside the bar,
+// widening itself by the button's width.
 class statusWin : public QWidget, public platform::status_sink
 {
   public:
@@ -33,12 +37,18 @@ class statusWin : public QWidget, public platform::status_sink
     void post(const platform::message &m) override;
     // GUI thread.
     void MessageReceived(const platform::message &m);
+    // What the Cancel button does.
+    void setCancelHandler(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
     statusView *status_view;
+    QPushButton *cancel_button;
 
   protected:
     void closeEvent(QCloseEvent *e) override;
 
   private:
+    void showCancel(bool running);
+
+    std::function<void()> cancel_;
     v_gui::gui_queue queue;
 };

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "terrain/exchange_codec.h"
@@ -99,7 +101,24 @@ std::string read_as(exchange_format format, platform::file &in, heightfield &hf)
 
 const char *unknown_format = "unknown format (the name must end in .png, .r16, .r32 or .pgm)";
 
+std::string shortest_text(float h)
+{
+    char text[32];
+    for (int digits = 6; digits < 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(h));
+        if (std::strtof(text, nullptr) == h)
+            return text;
+    }
+    std::snprintf(text, sizeof text, "%.9g", double(h));
+    return text;
+}
+
 } // namespace
+
+std::string range_text(const export_range &range)
+{
+    return "lowest " + shortest_text(range.lowest) + ", highest " + shortest_text(range.highest);
+}
 
 std::optional<exchange_format> exchange_format_of(const std::string &path)
 {

@@ -25,6 +25,9 @@ struct export_range {
     float lowest, highest;
 };
 
+// "lowest L, highest H", each height in as many digits as read back to the same float.
+std::string range_text(const export_range &range);
+
 // Writes the terrain beside `path` and renames it over `path`, so a failure
 // leaves any old file as it was and nothing half-written behind. `range`
 // receives the terrain's lowest and highest finite heights.

@@ -30,15 +30,15 @@ class run_control
 {
   public:
     // Any thread, a signal handler too (lock-free atomics only).
-    void cancel_current() noexcept
-    {
-        cancelled_.store(current_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    }
+    void cancel_current() noexcept { cancel_up_to(current_.load(std::memory_order_relaxed)); }
+    // Every run from now on stops at once, the one in progress included: for
+    // shutting down while runs are still queued.
+    void cancel_all() noexcept { cancel_up_to(UINT64_MAX); }
     // Whether the run in progress was asked to stop. Cheap: tools ask it
     // inside their loops.
     bool cancel_requested() const noexcept
     {
-        return cancelled_.load(std::memory_order_relaxed) == current_.load(std::memory_order_relaxed);
+        return cancelled_.load(std::memory_order_relaxed) >= current_.load(std::memory_order_relaxed);
     }
     // The runner, right before a run: no earlier request reaches it.
     void start_run() noexcept { current_.fetch_add(1, std::memory_order_relaxed); }
@@ -48,6 +48,14 @@ class run_control
     run_observer *observer() const noexcept { return observer_.load(std::memory_order_acquire); }
 
   private:
+    // The highest run number asked to stop only grows.
+    void cancel_up_to(std::uint64_t run) noexcept
+    {
+        std::uint64_t seen = cancelled_.load(std::memory_order_relaxed);
+        while (seen < run && !cancelled_.compare_exchange_weak(seen, run, std::memory_order_relaxed))
+            ;
+    }
+
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "cancel_current must be async-signal-safe");
 
     std::atomic<std::uint64_t> current_{1};

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace
@@ -13,6 +14,8 @@ class gui_environment : public ::testing::Environment
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Settings go to a test location, never the user's own.
+        QStandardPaths::setTestModeEnabled(true);
         app_ = new QApplication(argc_, argv_);
     }
     void TearDown() override { delete app_; }

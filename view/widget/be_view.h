@@ -43,6 +43,8 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void setConsole(console_port *console) { console_ = console; }
     // Blocks until every run started here has finished.
     void waitForRuns();
+    // What the view shows and its tools run on.
+    working_set &workingSet() { return set_; }
 
     std::atomic<bool> point_capture{false};
     std::atomic<std::int32_t> capture_kind{0};

@@ -1,0 +1,331 @@
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+#include "editor_fixture.h"
+#include "shell/status_window.h"
+#include "terrain/rain_sweep.h"
+#include "terrain/tool_fixture.h"
+#include "view/widget/dispatch.h"
+
+namespace
+{
+
+// The editor with a status window, and a copy of the terrain taken while no
+// line can run.
+class ThreadedEditorHistory : public editor_test
+{
+  protected:
+    ThreadedEditorHistory()
+    {
+        initStatusWindow(&status);
+        status.setCancelHandler([this] { window.cancelRun(); });
+        status.show();
+        // The offscreen platform activates every window shown; shortcuts need the editor's.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    ~ThreadedEditorHistory() override
+    {
+        initStatusWindow(nullptr);
+        QSettings("vellacor", "vellacor").remove(v_gui::history_memory_key);
+        std::filesystem::remove_all(dir);
+    }
+
+    terrainutil::heightfield terrain()
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        return *hfMgr();
+    }
+
+    // Waits until everything posted to the script thread so far has run.
+    void wait_for_script_thread()
+    {
+        std::atomic<bool> reached{false};
+        window.scripts().post_task([&] { reached = true; });
+        ASSERT_TRUE(gui_test::eventually([&] { return reached.load(); }));
+    }
+
+    void undo() { QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+
+    std::string undo_text() { return window.undo_action->text().toStdString(); }
+    std::string redo_text() { return window.redo_action->text().toStdString(); }
+
+    void post(std::uint32_t what, const std::filesystem::path &path)
+    {
+        platform::message m(what);
+        m.add_string(what == v_gui::open_what ? "refs" : "path", path.string());
+        window.MessageReceived(m);
+    }
+
+    // A bumpy terrain made by a run, so that the next run has something to change.
+    void roughen()
+    {
+        enter("use \"cf-builder\"");
+        enter("set \"num-iterations\" = 40");
+        enter("apply");
+    }
+
+    // A rain run long enough that only a cancel ends it in a test's time.
+    void start_endless_rain()
+    {
+        enter("use \"rain-erode\"");
+        enter("set \"num-iterations\" = 2000000000");
+        QTest::keyClicks(&console(), "apply");
+        QTest::keyClick(&console(), Qt::Key_Return);
+        ASSERT_TRUE(gui_test::eventually([&] { return status.cancel_button->isVisible(); }));
+        ASSERT_TRUE(gui_test::eventually([&] { return window.cancel_action->isEnabled(); }));
+    }
+
+    statusWin status{{400, 50, 600, 75}, "status-window"};
+    const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("vellacor-undo-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+};
+
+TEST_F(ThreadedEditorHistory, ConsoleRunIsUndoneAndRedoneBitForBit)
+{
+    EXPECT_EQ(undo_text(), "&Undo");
+    EXPECT_FALSE(window.undo_action->isEnabled());
+    EXPECT_FALSE(window.redo_action->isEnabled());
+    roughen();
+    const terrainutil::heightfield before = terrain();
+    enter("use \"rain-erode\"");
+    enter("set \"num-iterations\" = 3");
+    enter("apply");
+    const terrainutil::heightfield after = terrain();
+    ASSERT_FALSE(same_heights(before, after));
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo rain-erode"; })) << undo_text();
+    EXPECT_TRUE(window.undo_action->isEnabled());
+
+    undo();
+    ASSERT_TRUE(gui_test::eventually([&] { return redo_text() == "&Redo rain-erode"; })) << redo_text();
+    EXPECT_TRUE(same_heights(terrain(), before));
+    EXPECT_EQ(undo_text(), "&Undo cf-builder");
+    ASSERT_TRUE(gui_test::eventually([] { return !hfMgr()->dirty; })) << "the view re-shades after an undo";
+
+    redo();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo rain-erode"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), after));
+    EXPECT_FALSE(window.redo_action->isEnabled());
+    EXPECT_EQ(redo_text(), "&Redo");
+}
+
+TEST_F(ThreadedEditorHistory, DoubleClickRunIsOneStep)
+{
+    roughen();
+    const terrainutil::heightfield before = terrain();
+    enter("use \"ridge-deposit\"");
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    ASSERT_TRUE(gui_test::eventually([&] { return shows("[1] done\ncommand: "); })) << console().text();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo ridge-deposit"; })) << undo_text();
+    ASSERT_FALSE(same_heights(terrain(), before));
+
+    window.undo_action->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), before));
+}
+
+TEST_F(ThreadedEditorHistory, OpenIsOneStepNamedByTheFile)
+{
+    roughen();
+    const terrainutil::heightfield saved = terrain();
+    platform::message save(v_gui::save_what);
+    save.add_string("directory", dir.string());
+    save.add_string("name", "hill & dale.hf");
+    window.MessageReceived(save);
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    enter("apply");
+    const terrainutil::heightfield changed = terrain();
+
+    post(v_gui::open_what, dir / "hill & dale.hf");
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo open hill && dale.hf"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), saved));
+    window.undo_action->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return redo_text() == "&Redo open hill && dale.hf"; })) << redo_text();
+    EXPECT_TRUE(same_heights(terrain(), changed));
+
+    std::ofstream(dir / "short.hf") << "tiny";
+    post(v_gui::open_what, dir / "short.hf");
+    wait_for_script_thread();
+    EXPECT_EQ(undo_text(), "&Undo cf-builder") << "a refused open makes no step";
+    EXPECT_EQ(redo_text(), "&Redo open hill && dale.hf");
+}
+
+TEST_F(ThreadedEditorHistory, SmoothIsOneStep)
+{
+    roughen();
+    const terrainutil::heightfield before = terrain();
+    QTest::keyClick(&console(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo smooth"; })) << undo_text();
+    undo();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), before));
+}
+
+TEST_F(ThreadedEditorHistory, StepsBeyondTheMemorySettingAreDroppedAndSaidSo)
+{
+    window.history_memory_panel->setIntValue(1);
+    window.history_memory_panel->open();
+    window.history_memory_panel->accept();
+    EXPECT_EQ(QSettings("vellacor", "vellacor").value(v_gui::history_memory_key).toInt(), 1);
+    // Forty faults and the smoothing change nearly every sample: 4 MiB.
+    roughen();
+    EXPECT_NE(console().text().find("command: apply\nundo history: the oldest step was dropped to stay within 1 MiB\n"),
+              std::string::npos)
+        << console().text();
+    wait_for_script_thread();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo"; })) << undo_text();
+    EXPECT_FALSE(window.undo_action->isEnabled());
+}
+
+TEST_F(ThreadedEditorHistory, EscCancelsTheRunAndPutsTheTerrainBack)
+{
+    roughen();
+    const terrainutil::heightfield before = terrain();
+    gui_test::screenshot(status, "status-cancel");
+    start_endless_rain();
+    EXPECT_GT(status.width(), status.status_view->width()) << "the bar keeps its width beside the button";
+    gui_test::screenshot(status, "status-cancel");
+
+    QTest::keyClick(&console(), Qt::Key_Escape);
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("rain-erode cancelled; the terrain is as it was\ncommand: ")) << console().text();
+    EXPECT_TRUE(same_heights(terrain(), before));
+    ASSERT_TRUE(gui_test::eventually([&] { return !status.cancel_button->isVisible(); }));
+    EXPECT_FALSE(window.cancel_action->isEnabled());
+    EXPECT_EQ(status.width(), status.status_view->width());
+    EXPECT_EQ(undo_text(), "&Undo cf-builder") << "a cancelled run leaves no step";
+}
+
+TEST_F(ThreadedEditorHistory, CancelButtonStopsOnlyTheRunInProgress)
+{
+    roughen();
+    const terrainutil::heightfield before = terrain();
+    start_endless_rain();
+    // Queued behind the endless run, on the same thread.
+    window.scripts().post("set \"num-iterations\" = 2\n");
+    window.scripts().post("apply\n");
+
+    QTest::mouseClick(status.cancel_button, Qt::LeftButton);
+    wait_for_script_thread();
+    terrainutil::heightfield expected = before;
+    for (int i = 0; i < 2; ++i)
+        terrainutil::rain_erosion_sweep(expected, 0.1f, 1.5f);
+    EXPECT_TRUE(same_heights(terrain(), expected));
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    const std::string text = console().text();
+    const std::string line = "rain-erode cancelled; the terrain is as it was\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "one run cancelled";
+
+    window.undo_action->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), before));
+}
+
+TEST_F(ThreadedEditorHistory, EscWhileIdleLeavesTheNextRunAlone)
+{
+    roughen();
+    QTest::keyClick(&console(), Qt::Key_Escape);
+    enter("use \"rain-erode\"");
+    enter("set \"num-iterations\" = 2");
+    enter("apply");
+    EXPECT_EQ(console().text().find("cancelled"), std::string::npos) << console().text();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo rain-erode"; })) << undo_text();
+}
+
+TEST_F(ThreadedEditorHistory, ExportAndImportRoundTripAndImportIsOneStep)
+{
+    roughen();
+    const terrainutil::heightfield exported = terrain();
+    post(v_gui::export_what, dir / "terrain.r32");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_NE(console().text().find("exporting heightmap to: terrain.r32\nexported terrain.r32: lowest "),
+              std::string::npos)
+        << console().text();
+    enter("apply");
+    const terrainutil::heightfield changed = terrain();
+
+    post(v_gui::import_what, dir / "terrain.r32");
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo import terrain.r32"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), exported));
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("importing heightmap from: terrain.r32\ncommand: ")) << console().text();
+
+    window.undo_action->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
+    EXPECT_TRUE(same_heights(terrain(), changed));
+}
+
+TEST_F(ThreadedEditorHistory, RefusedImportIsReportedAndChangesNothing)
+{
+    roughen();
+    const terrainutil::heightfield before = terrain();
+    std::ofstream(dir / "odd.r16") << "abc";
+    post(v_gui::import_what, dir / "odd.r16");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_NE(console().text().find("importing heightmap from: odd.r16\nbeWindow::import: cannot import " +
+                                    (dir / "odd.r16").string() + ": "),
+              std::string::npos)
+        << console().text();
+    EXPECT_TRUE(same_heights(terrain(), before));
+    EXPECT_EQ(undo_text(), "&Undo cf-builder");
+
+    post(v_gui::export_what, dir / "missing" / "x.png");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_NE(console().text().find("beWindow::export: cannot export " + (dir / "missing" / "x.png").string()),
+              std::string::npos)
+        << console().text();
+}
+
+TEST_F(ThreadedEditorHistory, ExportImageWritesTheShadedTerrain)
+{
+    post(v_gui::export_image_what, dir / "view.png");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(shows("exporting image to: view.png\ncommand: ")) << console().text();
+    const QImage image(QString::fromStdString((dir / "view.png").string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1024, 1024));
+    EXPECT_EQ(gui_test::pixel_at(image, 1023, 1023), gui_test::pixel_at(painted("export-image"), 1023, 1023));
+    EXPECT_EQ(std::filesystem::directory_iterator(dir)->path().filename(), "view.png") << "nothing left beside it";
+
+    post(v_gui::export_image_what, dir / "missing" / "view.png");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_NE(console().text().find("beWindow::exportImage: cannot write " + (dir / "missing" / "view.png").string()),
+              std::string::npos)
+        << console().text();
+}
+
+TEST_F(ThreadedEditorHistory, EditMenuShowsTheStepsAndTheMemorySetting)
+{
+    roughen();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
+    QMenu *edit = nullptr;
+    for (QAction *a : window.menuBar()->actions())
+        if (a->text() == "&Edit")
+            edit = a->menu();
+    ASSERT_NE(edit, nullptr);
+    QStringList items;
+    for (QAction *a : edit->actions())
+        items << a->text();
+    EXPECT_EQ(items.join("|").toStdString(), "&Undo cf-builder|&Redo||History &Memory…");
+    EXPECT_EQ(window.undo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(window.redo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->popup(window.mapToGlobal(QPoint(40, 20)));
+    ASSERT_TRUE(gui_test::eventually([&] { return edit->isVisible(); }));
+    gui_test::screenshot(*edit, "edit-menu");
+    gui_test::screenshot(window, "editor-with-history");
+    edit->hide();
+}
+
+} // namespace
