@@ -7,6 +7,10 @@
 // input alone. (One set serves the whole process: building a set allocates
 // its 1024 x 1024 terrain and image, which would take most of the time.)
 //
+// A line "#cancel N" is the harness's own: from then on every run is
+// cancelled at its N-th status message, or as it starts for 0, as a user
+// pressing Cancel at any moment would.
+//
 // After the lines the terrain is shaded, as the view shades it after a run.
 //
 // Before a line that applies a tool, the harness shrinks the parameters that
@@ -16,16 +20,19 @@
 // the smaller values as well.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock_seed.h"
+#include "platform/status_sink.h"
 #include "script/engine.h"
 #include "script/object_manager.h"
 #include "terrain/collagen_builder.h"
@@ -37,6 +44,7 @@
 #include "terrain/fractilize.h"
 #include "terrain/rain_erode.h"
 #include "terrain/ridge_walk.h"
+#include "terrain/run_control.h"
 #include "terrain/tool_run.h"
 #include "view/point_capture_target.h"
 #include "view/working_set.h"
@@ -114,16 +122,74 @@ void keep_run_small(terrainscript::script_object *object)
     }
 }
 
+class canceller : public platform::status_sink, public terraintool::run_observer
+{
+  public:
+    explicit canceller(terraintool::run_control &control) : control_(control) {}
+
+    void arm(long n) { at_ = n; }
+    void disarm() { at_ = -1; }
+
+    // The shader posts from several threads.
+    void post(const platform::message &) override
+    {
+        if (at_ > 0 && ++posts_ == at_)
+            control_.cancel_current();
+    }
+    void run_starting(const char *, terrainutil::heightfield &) override
+    {
+        posts_ = 0;
+        if (at_ == 0)
+            control_.cancel_current();
+    }
+    void run_finished(const char *, terrainutil::heightfield &, bool) override {}
+
+  private:
+    terraintool::run_control &control_;
+    long at_ = -1;
+    std::atomic<long> posts_{0};
+};
+
+// What lives for the whole process.
+struct harness {
+    harness()
+    {
+        initStatusWindow(&stop);
+        set.control.set_observer(&stop);
+    }
+
+    v_gui::headless_view view;
+    v_gui::working_set set{view};
+    canceller stop{set.control};
+};
+
+// The count of a "#cancel N" line, or nothing for a line for the engine.
+std::optional<long> cancel_directive(const std::string &line)
+{
+    static const std::string directive = "#cancel ";
+    if (line.compare(0, directive.size(), directive) != 0)
+        return std::nullopt;
+    return std::max(0L, std::strtol(line.c_str() + directive.size(), nullptr, 10));
+}
+
 // Whether the engine, in its present mode, would hand this line to "apply".
 bool applies(terrainscript::engine &e, std::string line)
 {
     return !e.capture_input && !e.properties_mode && e.getkeyword(line) == "apply";
 }
 
-template <class... Tools> std::unique_ptr<terraintool::tool_base> fresh_like(const terraintool::tool_base &tool)
+template <class... Tools>
+std::unique_ptr<terraintool::tool_base> fresh_like(const terraintool::tool_base &tool,
+                                                   terraintool::run_control &control)
 {
     std::unique_ptr<terraintool::tool_base> fresh;
-    ((fresh = !fresh && dynamic_cast<const Tools *>(&tool) ? std::make_unique<Tools>() : std::move(fresh)), ...);
+    const auto make = [&]<class Tool>() {
+        if (!fresh && dynamic_cast<const Tool *>(&tool)) {
+            fresh = std::make_unique<Tool>();
+            fresh->attach(&control, Tool::script_name);
+        }
+    };
+    (make.template operator()<Tools>(), ...);
     return fresh;
 }
 
@@ -138,7 +204,7 @@ void renew(v_gui::working_set &set, v_gui::headless_view &view)
     auto &registry = terrainscript::objectmgr()->objects;
     for (auto &tool : set.tools) {
         auto fresh = fresh_like<collagen_builder, collagen_peak_builder, erode, deposit, rain_erode, fractalizer,
-                                fractal_deposit>(*tool);
+                                fractal_deposit>(*tool, set.control);
         for (auto &entry : registry)
             if (entry.second == tool.get())
                 entry.second = fresh.get();
@@ -178,10 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    static v_gui::headless_view view;
-    static v_gui::working_set set(view);
+    static harness h;
+    v_gui::working_set &set = h.set;
     terrainscript::engine &e = *terrainscript::scriptengine();
-    renew(set, view);
+    renew(set, h.view);
+    h.stop.disarm();
     const std::uint32_t width = 1u << (data[0] % 7), height = 1u << (data[0] / 7 % 7);
     set.hf->assign(width, height, std::vector<float>(std::size_t(width) * height, 100.0f));
     ::srandom(1);
@@ -193,9 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(start, end - start) + "\n";
-        if (applies(e, line))
-            keep_run_small(terrainscript::objectmgr()->findobject(e.current_object()));
-        e.execute(line);
+        if (const std::optional<long> n = cancel_directive(line)) {
+            h.stop.arm(*n);
+        } else {
+            if (applies(e, line))
+                keep_run_small(terrainscript::objectmgr()->findobject(e.current_object()));
+            e.execute(line);
+        }
         start = end + 1;
     }
     // The view shades the terrain after the lines that changed it.

@@ -1,6 +1,8 @@
 // Every heightmap reader on the same arbitrary bytes: the heightmap file and
 // the four exchange formats. A refused file must leave the terrain as it was;
-// an accepted one must give a terrain of the sizes the heightfield allows.
+// an accepted one must give a terrain of the sizes the heightfield allows,
+// and its heights, whatever they are, are shaded as the view would (the top
+// left corner only, to keep each input quick).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "terrain/exchange_format.h"
 #include "terrain/heightmap_file.h"
+#include "view/lambert_shader.h"
 
 namespace
 {
@@ -71,6 +74,13 @@ template <class Open> void check_reader(const std::string &path, const std::uint
     }
     if (!powers_of_two_to_8192(hf))
         std::abort();
+    static v_gui::lambertShader shader = [] {
+        v_gui::lambertShader s;
+        s.create_colormaps();
+        return s;
+    }();
+    static platform::image_buffer corner(platform::rect{0, 0, 63, 63});
+    shader.Shade(&corner, &hf, {0, 0, 64, 64});
     // The heightmap file is its own terrain, byte for byte.
     if (path.ends_with("/input")) {
         const std::size_t samples = std::size_t(hf.width()) * hf.height();

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -74,26 +75,28 @@ TEST_F(ThreadedToolRun, PropertyWritesThroughTheEngineLandBetweenRuns)
     }
 }
 
+// Lines that select each tool with settings that keep its runs short.
+const std::vector<std::vector<std::string>> small_tools = {
+    {"use \"cf-builder\"", "set \"num-iterations\" = 2"},
+    {"use \"cf-peak-builder\"", "set \"num-iterations\" = 2", "set \"peak-size\" = 8.0"},
+    {"use \"ridge-erode\"", "set \"erosion-percent\" = 0.5"},
+    {"use \"ridge-deposit\"", "set \"deposit-percent\" = 0.5"},
+    {"use \"fractal-deposit\"", "set \"deposit-percent\" = 0.5"},
+    {"use \"rain-erode\"", "set \"num-iterations\" = 1"},
+    {"use \"fractal-builder\"", "set \"end-x\" = 32.0", "set \"end-y\" = 32.0"},
+};
+
 // Every tool applied from several threads at once, each selecting its own
 // tool first: the runs take turns on the one terrain.
 TEST_F(ThreadedToolRun, RunsOfAllToolsFromSeveralThreadsTakeTurns)
 {
-    const std::vector<std::vector<std::string>> small = {
-        {"use \"cf-builder\"", "set \"num-iterations\" = 2"},
-        {"use \"cf-peak-builder\"", "set \"num-iterations\" = 2", "set \"peak-size\" = 8.0"},
-        {"use \"ridge-erode\"", "set \"erosion-percent\" = 0.5"},
-        {"use \"ridge-deposit\"", "set \"deposit-percent\" = 0.5"},
-        {"use \"fractal-deposit\"", "set \"deposit-percent\" = 0.5"},
-        {"use \"rain-erode\"", "set \"num-iterations\" = 1"},
-        {"use \"fractal-builder\"", "set \"end-x\" = 32.0", "set \"end-y\" = 32.0"},
-    };
-    for (const auto &lines : small)
+    for (const auto &lines : small_tools)
         for (const std::string &line : lines)
             run(line);
 
     terrainscript::engine &e = *terrainscript::scriptengine();
     std::vector<std::thread> threads;
-    for (const auto &lines : small)
+    for (const auto &lines : small_tools)
         threads.emplace_back([&e, use = lines.front()] {
             for (int i = 0; i < 4; ++i) {
                 // Another thread may select between these two lines; the
@@ -104,6 +107,27 @@ TEST_F(ThreadedToolRun, RunsOfAllToolsFromSeveralThreadsTakeTurns)
         });
     for (auto &t : threads)
         t.join();
+}
+
+// Cancel requests from another thread, with no lock, at any moment of the
+// runs of every tool, as the Cancel button and Esc make them: every run ends.
+TEST_F(ThreadedToolRun, CancellingAtAnyMomentEndsEveryRun)
+{
+    for (const auto &lines : small_tools) {
+        for (const std::string &line : lines)
+            run(line);
+        std::atomic<bool> done{false};
+        std::thread canceller([&] {
+            for (unsigned i = 0; !done; ++i) {
+                set.control.cancel_current();
+                std::this_thread::sleep_for(std::chrono::microseconds(i % 7 * 50));
+            }
+        });
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(run("apply"), "") << lines.front();
+        done = true;
+        canceller.join();
+    }
 }
 
 } // namespace
