@@ -1,4 +1,6 @@
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <streambuf>
@@ -6,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "interrupt.h"
 #include "options.h"
 #include "platform/clock_seed.h"
 #include "platform/status_sink.h"
@@ -13,6 +16,7 @@
 #include "progress_bar.h"
 #include "script/engine.h"
 #include "script_reader.h"
+#include "terrain/exchange_format.h"
 #include "terrain/heightmap_file.h"
 #include "view/point_capture_target.h"
 #include "view/working_set.h"
@@ -22,6 +26,7 @@ namespace
 
 constexpr int exit_line_failed = 1;
 constexpr int exit_refused = 2;
+constexpr int exit_interrupted = 128 + SIGINT;
 constexpr int image_side = 1024;
 
 // Swallows the engine's traces under --quiet.
@@ -72,10 +77,26 @@ class error_stream
     std::ostream runner_{nullptr};
 };
 
+// Writes one output at the end with SIGINT held, so that an interrupt never
+// leaves it half-written; false, with `error` reported, when it failed.
+bool write_output(const std::function<bool(std::string &)> &write, std::ostream &errors)
+{
+    std::string error;
+    bool written;
+    {
+        cli::sigint_held hold;
+        written = write(error);
+    }
+    if (!written)
+        report(errors, error);
+    return written;
+}
+
 int run(const cli::options &options, const std::vector<std::string> &lines, std::ostream &errors)
 {
     v_gui::headless_view view;
     v_gui::working_set set(view);
+    cli::sigint_watch interrupt(set.control);
     if (options.seed) {
         ::srandom(*options.seed);
         platform::fix_clock_seed(*options.seed);
@@ -85,23 +106,57 @@ int run(const cli::options &options, const std::vector<std::string> &lines, std:
         report(errors, error);
         return exit_refused;
     }
-
-    int status = EXIT_SUCCESS;
-    terrainscript::engine &engine = *terrainscript::scriptengine();
-    for (const std::string &line : lines)
-        if (engine.execute(line) != 0)
-            status = exit_line_failed;
-
-    if (!options.save.empty() && !terrainutil::save_heightmap(*set.hf, options.save, error)) {
+    if (!options.import_file.empty() && !terrainutil::import_heightmap(*set.hf, options.import_file, error)) {
         report(errors, error);
         return exit_refused;
     }
+
+    int status = EXIT_SUCCESS;
+    terrainscript::engine &engine = *terrainscript::scriptengine();
+    for (const std::string &line : lines) {
+        if (interrupt.interrupted())
+            break;
+        if (engine.execute(line) != 0)
+            status = exit_line_failed;
+    }
+    if (interrupt.interrupted()) {
+        const std::string &run = interrupt.cancelled_run();
+        report(errors, (run.empty() ? std::string("interrupted") : run + " cancelled") + "; nothing saved");
+        return exit_interrupted;
+    }
+
+    // After each output, an interrupt that came while it was written ends the run.
+    auto interrupted_after = [&](const std::string &path) {
+        if (!interrupt.interrupted())
+            return false;
+        report(errors, "interrupted after writing " + path + "; nothing more written");
+        return true;
+    };
+    if (!options.save.empty()) {
+        if (!write_output([&](std::string &e) { return terrainutil::save_heightmap(*set.hf, options.save, e); },
+                          errors))
+            return exit_refused;
+        if (interrupted_after(options.save))
+            return exit_interrupted;
+    }
+    if (!options.export_file.empty()) {
+        terrainutil::export_range range{};
+        if (!write_output(
+                [&](std::string &e) { return terrainutil::export_heightmap(*set.hf, options.export_file, range, e); },
+                errors))
+            return exit_refused;
+        report(errors, "exported " + options.export_file + ": " + terrainutil::range_text(range));
+        if (interrupted_after(options.export_file))
+            return exit_interrupted;
+    }
     if (!options.png.empty()) {
         set.shader.Shade(set.bitmap.get(), set.hf.get(), {0, 0, image_side, image_side});
-        if (!cli::write_png(*set.bitmap, image_side, image_side, options.png, error)) {
-            report(errors, error);
+        if (!write_output(
+                [&](std::string &e) { return cli::write_png(*set.bitmap, image_side, image_side, options.png, e); },
+                errors))
             return exit_refused;
-        }
+        if (interrupted_after(options.png))
+            return exit_interrupted;
     }
     return status;
 }

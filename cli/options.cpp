@@ -7,21 +7,30 @@ namespace cli
 {
 
 const char *const usage_text =
-    "usage: vellacor-cli [--seed N] [--open FILE] [--save FILE] [--png FILE] [--quiet] [SCRIPT ...]\n"
+    "usage: vellacor-cli [--seed N] [--open FILE] [--import FILE] [--save FILE] [--export FILE]\n"
+    "                    [--png FILE] [--quiet] [SCRIPT ...]\n"
     "\n"
     "Runs terrainscript on the editor's 1024 x 1024 terrain without a display. Scripts run in\n"
-    "order, after --open; standard input is read when no SCRIPT is given or for \"-\".\n"
+    "order, after --open and --import; standard input is read when no SCRIPT is given or for \"-\".\n"
+    "At the end the terrain is saved, exported and drawn, in that order.\n"
     "\n"
-    "  --seed N     seed the random numbers with N (0 to 4294967295) for a repeatable run\n"
-    "  --open FILE  start from this heightmap file instead of the flat terrain\n"
-    "  --save FILE  save the terrain as a heightmap file at the end\n"
-    "  --png FILE   write the shaded terrain as a 1024 x 1024 RGB PNG at the end\n"
-    "  --quiet      no engine traces on standard error\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
+    "  --seed N       seed the random numbers with N (0 to 4294967295) for a repeatable run\n"
+    "  --open FILE    start from this heightmap file instead of the flat terrain\n"
+    "  --import FILE  start from another tool's heightmap, by its extension: .png (16-bit grey),\n"
+    "                 .r16, .r32 or .pgm; the 16-bit ones give heights from 0 to 1023\n"
+    "  --save FILE    save the terrain as a heightmap file at the end\n"
+    "  --export FILE  write the terrain for another tool at the end (.png, .r16, .r32 or .pgm);\n"
+    "                 the lowest height becomes 0, the highest 65535, and both are printed\n"
+    "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end\n"
+    "  --quiet        no engine traces on standard error\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Ctrl+C cancels the run in progress and ends with nothing saved; a second Ctrl+C ends at once.\n"
     "\n"
     "Exit status: 0 when every line succeeded, 1 when some line did not, 2 on a usage\n"
-    "error, an unreadable script, a refused --open or a failed --save or --png.\n"
+    "error, an unreadable script, a refused --open or --import or a failed --save, --export\n"
+    "or --png, 130 when interrupted.\n"
     "\n"
     "example:\n"
     "  vellacor-cli --seed 42 --png mountain.png examples/mountain.ts\n";
@@ -72,10 +81,12 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
             value = arg.substr(equals + 1);
             has_value = true;
         }
-        std::string *target = name == "--open"   ? &out.open
-                              : name == "--save" ? &out.save
-                              : name == "--png"  ? &out.png
-                                                 : nullptr;
+        std::string *target = name == "--open"     ? &out.open
+                              : name == "--import" ? &out.import_file
+                              : name == "--save"   ? &out.save
+                              : name == "--export" ? &out.export_file
+                              : name == "--png"    ? &out.png
+                                                   : nullptr;
         if (!target && name != "--seed") {
             error = "unknown option " + std::string(arg);
             return false;

@@ -11,6 +11,8 @@ namespace cli
 struct options {
     std::optional<std::uint32_t> seed;
     std::string open, save, png;
+    // Heightmaps of other tools (.png, .r16, .r32, .pgm).
+    std::string import_file, export_file;
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -32,7 +32,10 @@ inline void write_file(const std::filesystem::path &path, const std::string &byt
 }
 
 // The binary under test, as the build placed it.
-inline std::string cli_path() { return VELLACOR_CLI; }
+inline std::string cli_path()
+{
+    return VELLACOR_CLI;
+}
 
 // In a forked child: becomes vellacor-cli with `args`.
 [[noreturn]] inline void exec_cli(const std::vector<std::string> &args)
@@ -75,6 +78,13 @@ class cli_test : public ::testing::Test
     // input and both output streams captured in files (so never a terminal).
     cli_result run(const std::vector<std::string> &args, const std::string &input = "")
     {
+        return finish(start(args, input));
+    }
+
+    // The first half of run: the child, running; its output streams grow in
+    // the files ".stdout" and ".stderr" of the scratch folder.
+    pid_t start(const std::vector<std::string> &args, const std::string &input = "")
+    {
         write_file(at(".stdin"), input);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -83,10 +93,19 @@ class cli_test : public ::testing::Test
                 ::_exit(127);
             exec_cli(args);
         }
+        return child;
+    }
+
+    // The second half: waits for the child and collects what it gave; the
+    // status stays -1 when it did not exit by itself.
+    cli_result finish(pid_t child, int *wait_status_out = nullptr)
+    {
         cli_result result;
         int wait_status = 0;
         if (child > 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
             result.status = WEXITSTATUS(wait_status);
+        if (wait_status_out)
+            *wait_status_out = wait_status;
         result.out = read_file(at(".stdout"));
         result.err = read_file(at(".stderr"));
         for (const char *name : {".stdin", ".stdout", ".stderr"})
