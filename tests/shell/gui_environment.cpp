@@ -1,4 +1,9 @@
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -14,13 +19,21 @@ class gui_environment : public ::testing::Environment
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Settings go to a test location, never the user's own.
+        // Settings go to a folder of this process, never the user's own, and
+        // test programs running side by side do not see each other's.
         QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings_.string()));
         app_ = new QApplication(argc_, argv_);
     }
-    void TearDown() override { delete app_; }
+    void TearDown() override
+    {
+        delete app_;
+        std::filesystem::remove_all(settings_);
+    }
 
   private:
+    const std::filesystem::path settings_ =
+        std::filesystem::temp_directory_path() / ("vellacor-test-settings-" + std::to_string(::getpid()));
     int argc_ = 1;
     char name_[16] = "test_shell";
     char *argv_[2] = {name_, nullptr};
