@@ -143,6 +143,9 @@ TEST_F(ThreadedPalette, PointRowHidesThePaletteAndAClickOnTheTerrainSetsBothProp
         return shows("command: getmousepoint \"start-x\", \"start-y\"\nEnter (X,Y) coordinate: ");
     })) << console().text();
     ASSERT_TRUE(gui_test::eventually([&] { return window.view->point_capture.load(); }));
+    // The click types the point and presses Enter, which the console takes only once it is
+    // back in command mode after the getmousepoint line.
+    ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode(); })) << console().text();
 
     QTest::mouseClick(window.view, Qt::LeftButton, {}, QPoint(120, 45));
     ASSERT_TRUE(gui_test::eventually([&] {
