@@ -13,17 +13,21 @@
 #include "terrain/fractal_deposit.h"
 #include "terrain/fractalizer.h"
 #include "terrain/rain_erode.h"
+#include "terrain/run_control.h"
 
 namespace
 {
 
 // One run of a tool at its property defaults on the flat 1024 x 1024 map,
-// beside the plain run written as the steps read.
+// under a run control as the editor and vellacor-cli run it, beside the plain
+// run written as the steps read.
 void tool_run(benchmark::State &state, const std::function<std::unique_ptr<terraintool::tool_base>()> &make)
 {
     terrainutil::heightfield hf(1024, 1024, 100.0f);
     _height_field_ = &hf;
     std::unique_ptr<terraintool::tool_base> tool = make();
+    terraintool::run_control control;
+    tool->attach(&control, "bench");
     tool->properties_changed();
     platform::fix_clock_seed(1);
     for (auto _ : state) {
