@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSettings>
 
 #include "editor_fixture.h"
@@ -192,7 +193,6 @@ TEST_F(ThreadedEditorHistory, EscCancelsTheRunAndPutsTheTerrainBack)
 {
     roughen();
     const terrainutil::heightfield before = terrain();
-    gui_test::screenshot(status, "status-cancel");
     start_endless_rain();
     EXPECT_GT(status.width(), status.status_view->width()) << "the bar keeps its width beside the button";
     gui_test::screenshot(status, "status-cancel");
@@ -310,21 +310,30 @@ TEST_F(ThreadedEditorHistory, EditMenuShowsTheStepsAndTheMemorySetting)
 {
     roughen();
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
-    QMenu *edit = nullptr;
+    QAction *edit_title = nullptr;
     for (QAction *a : window.menuBar()->actions())
         if (a->text() == "&Edit")
-            edit = a->menu();
-    ASSERT_NE(edit, nullptr);
+            edit_title = a;
+    ASSERT_NE(edit_title, nullptr);
+    QMenu *edit = edit_title->menu();
     QStringList items;
     for (QAction *a : edit->actions())
         items << a->text();
     EXPECT_EQ(items.join("|").toStdString(), "&Undo cf-builder|&Redo||History &Memory…");
     EXPECT_EQ(window.undo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(window.redo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    edit->popup(window.mapToGlobal(QPoint(40, 20)));
+
+    // The window with the menu open under its title, for a look.
+    gui_test::move_pointer(view(), QPoint(300, 150));
+    ASSERT_TRUE(gui_test::eventually([] { return !hfMgr()->dirty; }));
+    const QPoint below_title = window.menuBar()->actionGeometry(edit_title).bottomLeft();
+    edit->popup(window.menuBar()->mapToGlobal(below_title));
     ASSERT_TRUE(gui_test::eventually([&] { return edit->isVisible(); }));
-    gui_test::screenshot(*edit, "edit-menu");
-    gui_test::screenshot(window, "editor-with-history");
+    QImage shot = window.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(window.mapFromGlobal(edit->pos()), edit->grab());
+    painter.end();
+    shot.save("/tmp/vellacor-editor-edit-menu.png");
     edit->hide();
 }
 
