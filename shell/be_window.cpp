@@ -80,11 +80,20 @@ std::string write_image(const platform::image_buffer &bitmap, const std::string 
 } // namespace
 
 beWindow::beWindow(platform::rect frame, const char *title)
-    : history_([this](const edit_history::names &names) { queue_.post([this, names] { showHistoryNames(names); }); },
-               [this](bool running) {
-                   platform::post_status_running(running);
-                   queue_.post([this, running] { cancel_action->setEnabled(running); });
-               })
+    : history_(
+          [this](const edit_history::names &names) {
+              queue_.post([this, names] {
+                  history_names_ = names;
+                  showHistoryState();
+              });
+          },
+          [this](bool running) {
+              platform::post_status_running(running);
+              queue_.post([this, running] {
+                  run_in_progress_ = running;
+                  showHistoryState();
+              });
+          })
 {
     setWindowTitle(title);
 
@@ -203,7 +212,6 @@ void beWindow::buildMenus()
     undo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     redo_action = edit->addAction("&Redo", this, &beWindow::redo);
     redo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    showHistoryNames({});
     edit->addSeparator();
     edit->addAction("History &Memory…", this, [this] {
         history_memory_panel->setIntValue(saved_history_memory_mib());
@@ -215,7 +223,7 @@ void beWindow::buildMenus()
     smooth->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cancel_action = terrain->addAction("&Cancel Run", this, &beWindow::cancelRun);
     cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
-    cancel_action->setEnabled(false);
+    showHistoryState();
 }
 
 void beWindow::PostMessage(platform::message m)
@@ -353,12 +361,15 @@ void beWindow::redo()
     });
 }
 
-void beWindow::showHistoryNames(const edit_history::names &names)
+// While a run is in progress an undo would wait for it and then take back the
+// run itself, not the step the menu names: Undo and Redo wait too.
+void beWindow::showHistoryState()
 {
-    undo_action->setText(menu_text("&Undo", names.undo));
-    undo_action->setEnabled(!names.undo.empty());
-    redo_action->setText(menu_text("&Redo", names.redo));
-    redo_action->setEnabled(!names.redo.empty());
+    undo_action->setText(menu_text("&Undo", history_names_.undo));
+    undo_action->setEnabled(!history_names_.undo.empty() && !run_in_progress_);
+    redo_action->setText(menu_text("&Redo", history_names_.redo));
+    redo_action->setEnabled(!history_names_.redo.empty() && !run_in_progress_);
+    cancel_action->setEnabled(run_in_progress_);
 }
 
 void beWindow::setHistoryMemory(int mib)

@@ -83,13 +83,16 @@ class beWindow : public QMainWindow, public looper
     void exportImage(const std::string &path);
     void undo();
     void redo();
-    void showHistoryNames(const edit_history::names &names);
+    void showHistoryState();
     void setHistoryMemory(int mib);
 
     std::unique_ptr<script_thread> scripts_ = std::make_unique<script_thread>();
     gui_queue queue_;
     // After the queue it posts to; installed on the view's working set.
     edit_history history_;
+    // What the Edit and Terrain menus show, on the GUI thread.
+    edit_history::names history_names_;
+    bool run_in_progress_ = false;
 };
 
 } // namespace v_gui

@@ -195,6 +195,7 @@ TEST_F(ThreadedEditorHistory, EscCancelsTheRunAndPutsTheTerrainBack)
     const terrainutil::heightfield before = terrain();
     start_endless_rain();
     EXPECT_GT(status.width(), status.status_view->width()) << "the bar keeps its width beside the button";
+    EXPECT_FALSE(window.undo_action->isEnabled()) << "an undo now would take back the run once it ends";
     gui_test::screenshot(status, "status-cancel");
 
     QTest::keyClick(&console(), Qt::Key_Escape);
@@ -202,7 +203,8 @@ TEST_F(ThreadedEditorHistory, EscCancelsTheRunAndPutsTheTerrainBack)
     EXPECT_TRUE(shows("rain-erode cancelled; the terrain is as it was\ncommand: ")) << console().text();
     EXPECT_TRUE(same_heights(terrain(), before));
     ASSERT_TRUE(gui_test::eventually([&] { return !status.cancel_button->isVisible(); }));
-    EXPECT_FALSE(window.cancel_action->isEnabled());
+    ASSERT_TRUE(gui_test::eventually([&] { return !window.cancel_action->isEnabled(); }));
+    EXPECT_TRUE(window.undo_action->isEnabled());
     EXPECT_EQ(status.width(), status.status_view->width());
     EXPECT_EQ(undo_text(), "&Undo cf-builder") << "a cancelled run leaves no step";
 }
