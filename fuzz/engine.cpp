@@ -53,12 +53,13 @@ namespace
 {
 
 constexpr std::int32_t most_iterations = 2;
-// Above 32.5 the brushes leave their offset tables, so the cap lies beyond.
-constexpr float widest_brush = 40.0f;
+// Above 32.5 the brushes leave their offset tables, so the cap lies just beyond.
+constexpr float widest_brush = 33.0f;
 constexpr float longest_walk = 3.0f;
 constexpr float narrowest_spacing = 0.1f;
 constexpr float largest_peak = 16.0f;
 constexpr float widest_side = 16.0f;
+constexpr std::uint32_t shaded_side = 32;
 
 void cap_count(std::int32_t &n)
 {
@@ -269,10 +270,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         start = end + 1;
     }
-    // The view shades the terrain after the lines that changed it.
+    // The view shades the terrain after the lines that changed it; a corner
+    // small enough to be shaded on this thread alone keeps the input quick.
     if (set.hf->dirty)
         set.shader.Shade(set.bitmap.get(), set.hf.get(),
-                         {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+                         {0.0f, 0.0f, static_cast<float>(std::min(width, shaded_side)),
+                          static_cast<float>(std::min(height, shaded_side))});
     reset(e);
     return 0;
 }

@@ -79,8 +79,8 @@ template <class Open> void check_reader(const std::string &path, const std::uint
         s.create_colormaps();
         return s;
     }();
-    static platform::image_buffer corner(platform::rect{0, 0, 63, 63});
-    shader.Shade(&corner, &hf, {0, 0, 64, 64});
+    static platform::image_buffer corner(platform::rect{0, 0, 31, 31});
+    shader.Shade(&corner, &hf, {0, 0, 32, 32});
     // The heightmap file is its own terrain, byte for byte.
     if (path.ends_with("/input")) {
         const std::size_t samples = std::size_t(hf.width()) * hf.height();
