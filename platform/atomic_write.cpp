@@ -37,8 +37,17 @@ std::string describe_error(int err)
 
 std::string write_beside_then_rename(const std::string &path, const std::function<std::string(file &)> &write)
 {
-    const std::string temp = temporary_beside(path);
-    file out(temp, file::mode::create_write);
+    // The name is easy to guess, so it may be taken: by the temporary of a
+    // killed save, or by a link planted to have us write elsewhere. Whatever
+    // is there stays untouched; the next name is tried.
+    std::string temp;
+    file out;
+    for (int attempt = 0; attempt < 100 && !out.is_open(); ++attempt) {
+        temp = temporary_beside(path);
+        out = file(temp, file::mode::create_write);
+        if (!out.is_open() && out.open_error() != EEXIST)
+            break;
+    }
     if (!out.is_open())
         return describe_error(out.open_error());
     auto fail = [&](std::string reason) {

@@ -11,7 +11,7 @@ namespace platform
 
 file::file(const std::string &path, mode m)
 {
-    int flags = m == mode::read ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
+    int flags = m == mode::read ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd_ < 0)
         open_error_ = errno;

@@ -13,6 +13,8 @@ namespace platform
 class file
 {
   public:
+    // create_write makes a new file: it fails (EEXIST) when anything is at the
+    // path already, a link included, and never writes through one.
     enum class mode { read, create_write };
 
     file() = default;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/atomic_write.h"
 #include "reference/random_terrain.h"
 #include "save_fixture.h"
 
@@ -133,5 +134,50 @@ TEST_P(FailedSave, TargetThatIsAFolderStaysAndNothingIsLeftBeside)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, ::testing::ValuesIn(writers()), writer_name);
+
+// The name of the temporary a write beside `path` holds open right now.
+std::string open_temporary_of(const std::string &path)
+{
+    for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        if (target.starts_with(path + ".tmp."))
+            return target;
+    }
+    return {};
+}
+
+using PlantedTemporary = save_test;
+
+// In a folder others may write to, such as /tmp, the next temporary's name is
+// easy to guess. A link planted there must not be followed: the save goes
+// elsewhere and the file the link points to stays as it was.
+TEST_F(PlantedTemporary, LinkAtTheNextTemporaryNameIsNotFollowed)
+{
+    const std::string target = path("terrain.hm");
+    std::string seen;
+    ASSERT_EQ(platform::write_beside_then_rename(target,
+                                                 [&](platform::file &) {
+                                                     seen = open_temporary_of(target);
+                                                     return std::string("looked");
+                                                 }),
+              "looked");
+    ASSERT_FALSE(seen.empty());
+    const std::string::size_type counter_at = seen.rfind('.') + 1;
+    const std::string next = seen.substr(0, counter_at) + std::to_string(std::stoul(seen.substr(counter_at)) + 1);
+
+    {
+        std::ofstream(path("victim"), std::ios::binary) << "precious";
+    }
+    std::filesystem::create_symlink(path("victim"), next);
+    const terrainutil::heightfield hf = reference::random_terrain(8, 8, 5);
+    std::string error;
+    ASSERT_TRUE(terrainutil::save_heightmap(hf, target, error)) << error;
+    EXPECT_EQ(read_bytes(path("victim")), "precious");
+    terrainutil::heightfield opened(1, 1);
+    ASSERT_TRUE(terrainutil::open_heightmap(opened, target, error)) << error;
+    EXPECT_EQ(opened.width(), 8u);
+    EXPECT_TRUE(std::filesystem::is_symlink(next)) << "someone else's link stays";
+}
 
 } // namespace
