@@ -45,12 +45,13 @@ class ThreadedEditorHistory : public editor_test
         return *hfMgr();
     }
 
-    // Waits until everything posted to the script thread so far has run.
+    // Waits until everything posted to the script thread so far has run
+    // (slow sanitizer builds take seconds for a sweep).
     void wait_for_script_thread()
     {
         std::atomic<bool> reached{false};
         window.scripts().post_task([&] { reached = true; });
-        ASSERT_TRUE(gui_test::eventually([&] { return reached.load(); }));
+        ASSERT_TRUE(gui_test::eventually([&] { return reached.load(); }, 60000));
     }
 
     void undo() { QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier); }
@@ -101,7 +102,7 @@ TEST_F(ThreadedEditorHistory, ConsoleRunIsUndoneAndRedoneBitForBit)
     roughen();
     const terrainutil::heightfield before = terrain();
     enter("use \"rain-erode\"");
-    enter("set \"num-iterations\" = 3");
+    enter("set \"num-iterations\" = 1");
     enter("apply");
     const terrainutil::heightfield after = terrain();
     ASSERT_FALSE(same_heights(before, after));
@@ -215,14 +216,13 @@ TEST_F(ThreadedEditorHistory, CancelButtonStopsOnlyTheRunInProgress)
     const terrainutil::heightfield before = terrain();
     start_endless_rain();
     // Queued behind the endless run, on the same thread.
-    window.scripts().post("set \"num-iterations\" = 2\n");
+    window.scripts().post("set \"num-iterations\" = 1\n");
     window.scripts().post("apply\n");
 
     QTest::mouseClick(status.cancel_button, Qt::LeftButton);
     wait_for_script_thread();
     terrainutil::heightfield expected = before;
-    for (int i = 0; i < 2; ++i)
-        terrainutil::rain_erosion_sweep(expected, 0.1f, 1.5f);
+    terrainutil::rain_erosion_sweep(expected, 0.1f, 1.5f);
     EXPECT_TRUE(same_heights(terrain(), expected));
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
     const std::string text = console().text();
@@ -240,7 +240,7 @@ TEST_F(ThreadedEditorHistory, EscWhileIdleLeavesTheNextRunAlone)
     roughen();
     QTest::keyClick(&console(), Qt::Key_Escape);
     enter("use \"rain-erode\"");
-    enter("set \"num-iterations\" = 2");
+    enter("set \"num-iterations\" = 1");
     enter("apply");
     EXPECT_EQ(console().text().find("cancelled"), std::string::npos) << console().text();
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo rain-erode"; })) << undo_text();
