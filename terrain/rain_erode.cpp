@@ -29,13 +29,14 @@ void rain_erode::Run(terrainutil::heightfield *hf)
         return;
     }
     post_run_opening("Simulating rain erosion...");
-    // A sweep takes tens of milliseconds: stopping between sweeps is soon enough.
+    // A wide brush makes one sweep take seconds, so the sweep itself asks too, once a column.
+    const auto stop = [this] { return cancelled(); };
     for (std::int32_t i = 0; i < num_iterations; ++i) {
         if (cancelled())
             return;
         progress = static_cast<float>(i) / static_cast<float>(num_iterations);
         platform::post_status_percent(progress);
-        terrainutil::rain_erosion_sweep(*hf, slough, slough_width);
+        terrainutil::rain_erosion_sweep(*hf, slough, slough_width, stop);
     }
     progress = 100.0f;
 }

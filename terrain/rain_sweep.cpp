@@ -322,7 +322,7 @@ template <int N> struct planned_rings_kernel {
 // `kernel`, the rest wrapped.
 template <class Kernel>
 void sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, const Kernel &kernel,
-           float slough, float slough_width)
+           float slough, float slough_width, const std::function<bool()> &stop)
 {
     const wrapped_visits edge{g, slough, slough_width};
     // Interior visits: the centre and its lowest neighbour take the offsets
@@ -331,7 +331,7 @@ void sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_bru
     const bool interior =
         exact_span(margin - 1, w - margin, b.rings, true) && exact_span(margin - 1, h - margin, b.rings, false);
     const std::int32_t lo = interior ? margin : h, hi = interior ? h - 1 - margin : -1;
-    for (std::int32_t x = 0; x < w; ++x) {
+    for (std::int32_t x = 0; x < w && !(stop && stop()); ++x) {
         if (x < margin || x > w - 1 - margin || lo > hi) {
             for (std::int32_t y = 0; y < h; ++y)
                 edge.visit(x, y);
@@ -347,29 +347,30 @@ void sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_bru
 
 template <int N>
 void planned_sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
-                   float slough_width)
+                   float slough_width, const std::function<bool()> &stop)
 {
     planned_rings_kernel<N> kernel{{}, g.stride, {}};
     std::copy(b.change, b.change + N, kernel.change);
     for (int i = 0; i < 8; ++i)
         kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
-    sweep(g, w, h, b, kernel, slough, slough_width);
+    sweep(g, w, h, b, kernel, slough, slough_width, stop);
 }
 
 template <std::size_t... N>
 bool sweep_planned(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
-                   float slough_width, std::index_sequence<N...>)
+                   float slough_width, const std::function<bool()> &stop, std::index_sequence<N...>)
 {
-    return ((b.rings == int(N) + 1 ? (planned_sweep<int(N) + 1>(g, w, h, b, slough, slough_width), true) : false) ||
-            ...);
+    return (
+        (b.rings == int(N) + 1 ? (planned_sweep<int(N) + 1>(g, w, h, b, slough, slough_width, stop), true) : false) ||
+        ...);
 }
 
 // Radii beyond the offset table: every stroke on the float path.
-void plain_sweep(heightfield &hf, float slough, float slough_width)
+void plain_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop)
 {
     const float w = static_cast<float>(hf.width());
     const float h = static_cast<float>(hf.height());
-    for (float x = 0.0f; x < w; x += 1.0f)
+    for (float x = 0.0f; x < w && !(stop && stop()); x += 1.0f)
         for (float y = 0.0f; y < h; y += 1.0f) {
             hf.lower(x, y, slough, slough_width);
             platform::point q = hf.getlowestpoint(x, y);
@@ -379,11 +380,11 @@ void plain_sweep(heightfield &hf, float slough, float slough_width)
 
 } // namespace
 
-void rain_erosion_sweep(heightfield &hf, float slough, float slough_width)
+void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop)
 {
     const int rings = ring_brush::ring_count(slough_width);
     if (rings < 0) {
-        plain_sweep(hf, slough, slough_width);
+        plain_sweep(hf, slough, slough_width, stop);
         return;
     }
     hf.dirty = true;
@@ -400,12 +401,12 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width)
 
     const sweep_brush b = prepare(g.stride, slough, slough_width, rings);
     if (!(rings <= planned_rings && table_matches_plan(rings) &&
-          sweep_planned(g, std::int32_t(w), std::int32_t(h), b, slough, slough_width,
+          sweep_planned(g, std::int32_t(w), std::int32_t(h), b, slough, slough_width, stop,
                         std::make_index_sequence<planned_rings>{}))) {
         any_rings kernel{b, g.stride, {}};
         for (int i = 0; i < 8; ++i)
             kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
-        sweep(g, std::int32_t(w), std::int32_t(h), b, kernel, slough, slough_width);
+        sweep(g, std::int32_t(w), std::int32_t(h), b, kernel, slough, slough_width, stop);
     }
 
     for (std::size_t y = 0; y < h; ++y)

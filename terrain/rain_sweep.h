@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "terrain/heightfield.h"
 
 namespace terrainutil
@@ -7,7 +9,8 @@ namespace terrainutil
 
 // One sweep of rain erosion: column by column, each from the top, every sample
 // is lowered by the brush and the material raised at its lowest neighbour,
-// found on the terrain just lowered.
-void rain_erosion_sweep(heightfield &hf, float slough, float slough_width);
+// found on the terrain just lowered. `stop`, when given, is asked before each
+// column: once it answers true the sweep ends there, its earlier columns done.
+void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop = {});
 
 } // namespace terrainutil

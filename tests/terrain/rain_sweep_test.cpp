@@ -79,4 +79,36 @@ TEST(RainSweep, ConservesMaterialOnALargeMap)
     EXPECT_NEAR(after, before, 1e-2);
 }
 
+// A sweep asked to stop ends before the next column: columns beyond the reach
+// of the columns it did are untouched, and a stop that never answers true
+// changes nothing. Covers the planned, the general and the float paths.
+TEST(RainSweep, StopsBeforeTheNextColumnOnEveryPath)
+{
+    constexpr std::uint32_t w = 256, h = 16;
+    constexpr int done_columns = 10;
+    for (float width : {1.5f, 6.0f, 40.0f}) {
+        SCOPED_TRACE(width);
+        const terrainutil::heightfield before = reference::random_terrain(w, h, 5);
+
+        terrainutil::heightfield never = before, unasked = before;
+        terrainutil::rain_erosion_sweep(never, 0.5f, width, [] { return false; });
+        terrainutil::rain_erosion_sweep(unasked, 0.5f, width);
+        EXPECT_EQ(reference::first_difference(never, unasked), -1);
+
+        terrainutil::heightfield at_once = before;
+        terrainutil::rain_erosion_sweep(at_once, 0.5f, width, [] { return true; });
+        EXPECT_EQ(reference::first_difference(at_once, before), -1);
+
+        terrainutil::heightfield stopped = before;
+        int asked = 0;
+        terrainutil::rain_erosion_sweep(stopped, 0.5f, width, [&] { return ++asked > done_columns; });
+        EXPECT_EQ(asked, done_columns + 1);
+        const int reach = int(std::ceil(width)) + 1;
+        for (std::uint32_t x = done_columns + reach; x < w - reach; ++x)
+            for (std::uint32_t y = 0; y < h; ++y)
+                ASSERT_EQ(stopped.heightat(float(x), float(y)), before.heightat(float(x), float(y))) << x << "," << y;
+        EXPECT_NE(reference::first_difference(stopped, before), -1);
+    }
+}
+
 } // namespace
