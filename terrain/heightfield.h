@@ -7,12 +7,14 @@
 #include "platform/geometry.h"
 #include "platform/region.h"
 
-namespace terrainutil {
+namespace terrainutil
+{
 
 // The terrain: a grid of float heights that wraps on both axes. Every access
 // truncates the coordinates toward zero and masks them into the grid.
-class heightfield {
-public:
+class heightfield
+{
+  public:
     // width and height must be powers of two; every sample starts at `initial`.
     heightfield(std::uint32_t width = 1024, std::uint32_t height = 1024, float initial = 100.0f);
 
@@ -39,7 +41,7 @@ public:
     // Replaces the size and heights with another grid of the same invariants.
     void assign(std::uint32_t width, std::uint32_t height, std::vector<float> heights);
 
-private:
+  private:
     std::uint32_t width_;
     std::uint32_t height_;
     std::vector<float> data_;

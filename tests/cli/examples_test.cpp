@@ -5,7 +5,10 @@
 namespace
 {
 
-std::filesystem::path examples_dir() { return std::filesystem::path(VELLACOR_SOURCE_DIR) / "examples"; }
+std::filesystem::path examples_dir()
+{
+    return std::filesystem::path(VELLACOR_SOURCE_DIR) / "examples";
+}
 
 // Every example runs through without a refused line and reshapes the terrain.
 TEST_F(cli_test, ExamplesRenderWithEveryLineAccepted)
