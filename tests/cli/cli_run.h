@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,25 +56,9 @@ inline std::string cli_path()
 class cli_test : public ::testing::Test
 {
   protected:
-    cli_test()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellacor-cli-test.XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-    }
-    ~cli_test() override { std::filesystem::remove_all(dir_); }
-
-    const std::filesystem::path &dir() const { return dir_; }
-    std::filesystem::path at(const std::string &name) const { return dir_ / name; }
-
-    // The folder's entries, to see that a failure left nothing behind.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    const std::filesystem::path &dir() const { return scratch_.path(); }
+    std::filesystem::path at(const std::string &name) const { return scratch_.at(name); }
+    std::vector<std::string> entries() const { return scratch_.entries(); }
 
     // Runs vellacor-cli with `args` in the scratch folder, `input` on standard
     // input and both output streams captured in files (so never a terminal).
@@ -88,7 +74,7 @@ class cli_test : public ::testing::Test
         write_file(at(".stdin"), input);
         const pid_t child = ::fork();
         if (child == 0) {
-            if (::chdir(dir_.c_str()) != 0 || !std::freopen(".stdin", "rb", stdin) ||
+            if (::chdir(dir().c_str()) != 0 || !std::freopen(".stdin", "rb", stdin) ||
                 !std::freopen(".stdout", "wb", stdout) || !std::freopen(".stderr", "wb", stderr))
                 ::_exit(127);
             exec_cli(args);
@@ -114,5 +100,5 @@ class cli_test : public ::testing::Test
     }
 
   private:
-    std::filesystem::path dir_;
+    scratch_dir scratch_{"vellacor-cli-test."};
 };

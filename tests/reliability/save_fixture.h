@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "terrain/exchange_format.h"
 #include "terrain/heightmap_file.h"
 
@@ -59,30 +60,10 @@ inline std::string writer_name(const ::testing::TestParamInfo<writer> &info)
 class save_test : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir =
-            std::filesystem::temp_directory_path() / ("vellacor-reliability-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-        std::filesystem::remove_all(dir);
-    }
-
-    std::string path(const std::string &name) const { return (dir / name).string(); }
+    std::string path(const std::string &name) const { return scratch_.at(name).string(); }
 
     // The names in the folder, sorted.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return scratch_.entries(); }
 
     // In one read: terrains of megabytes are read many times, also in debug builds.
     static std::string read_bytes(const std::string &p)
@@ -94,5 +75,6 @@ class save_test : public ::testing::Test
         return bytes;
     }
 
-    std::filesystem::path dir;
+    scratch_dir scratch_{"vellacor-reliability-"};
+    const std::filesystem::path &dir = scratch_.path();
 };

@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "terrain/exchange_format.h"
 
 // A private folder per test, with helpers to write and read whole files.
 class exchange_test : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellacor-exchange-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+    std::string path(const std::string &name) const { return scratch_.at(name).string(); }
 
     static void write_bytes(const std::string &file, const std::vector<unsigned char> &bytes)
     {
@@ -39,14 +31,7 @@ class exchange_test : public ::testing::Test
     }
 
     // The names in the folder, to show that nothing was left beside a file.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return scratch_.entries(); }
 
     // The samples of an .r16 export of `hf`, decoded here byte by byte.
     std::vector<std::uint16_t> exported_r16(const terrainutil::heightfield &hf, terrainutil::export_range &range)
@@ -72,5 +57,5 @@ class exchange_test : public ::testing::Test
         return hf;
     }
 
-    std::filesystem::path dir_;
+    scratch_dir scratch_{"vellacor-exchange-"};
 };
