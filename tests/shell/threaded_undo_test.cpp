@@ -54,8 +54,27 @@ class ThreadedEditorHistory : public editor_test
         ASSERT_TRUE(gui_test::eventually([&] { return reached.load(); }, 60000));
     }
 
-    void undo() { QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier); }
-    void redo() { QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+    // Undo and Redo are disabled while a run is in progress, and the GUI hears
+    // that a run ended a moment after the script thread has finished it.
+    static void when_enabled(QAction *action)
+    {
+        ASSERT_TRUE(gui_test::eventually([action] { return action->isEnabled(); })) << action->text().toStdString();
+    }
+    void undo()
+    {
+        when_enabled(window.undo_action);
+        QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    void redo()
+    {
+        when_enabled(window.redo_action);
+        QTest::keyClick(&console(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void trigger_undo()
+    {
+        when_enabled(window.undo_action);
+        window.undo_action->trigger();
+    }
 
     std::string undo_text() { return window.undo_action->text().toStdString(); }
     std::string redo_text() { return window.redo_action->text().toStdString(); }
@@ -132,7 +151,7 @@ TEST_F(ThreadedEditorHistory, DoubleClickRunIsOneStep)
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo ridge-deposit"; })) << undo_text();
     ASSERT_FALSE(same_heights(terrain(), before));
 
-    window.undo_action->trigger();
+    trigger_undo();
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
     EXPECT_TRUE(same_heights(terrain(), before));
 }
@@ -152,7 +171,7 @@ TEST_F(ThreadedEditorHistory, OpenIsOneStepNamedByTheFile)
     post(v_gui::open_what, dir / "hill & dale.hf");
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo open hill && dale.hf"; })) << undo_text();
     EXPECT_TRUE(same_heights(terrain(), saved));
-    window.undo_action->trigger();
+    trigger_undo();
     ASSERT_TRUE(gui_test::eventually([&] { return redo_text() == "&Redo open hill && dale.hf"; })) << redo_text();
     EXPECT_TRUE(same_heights(terrain(), changed));
 
@@ -230,7 +249,7 @@ TEST_F(ThreadedEditorHistory, CancelButtonStopsOnlyTheRunInProgress)
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line), text.rfind(line)) << "one run cancelled";
 
-    window.undo_action->trigger();
+    trigger_undo();
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
     EXPECT_TRUE(same_heights(terrain(), before));
 }
@@ -264,7 +283,7 @@ TEST_F(ThreadedEditorHistory, ExportAndImportRoundTripAndImportIsOneStep)
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
     EXPECT_TRUE(shows("importing heightmap from: terrain.r32\ncommand: ")) << console().text();
 
-    window.undo_action->trigger();
+    trigger_undo();
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo cf-builder"; })) << undo_text();
     EXPECT_TRUE(same_heights(terrain(), changed));
 }
@@ -326,8 +345,11 @@ TEST_F(ThreadedEditorHistory, EditMenuShowsTheStepsAndTheMemorySetting)
     EXPECT_EQ(window.redo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
     // The window with the menu open under its title, for a look.
-    gui_test::move_pointer(view(), QPoint(300, 150));
-    ASSERT_TRUE(gui_test::eventually([] { return !hfMgr()->dirty; }));
+    // A draw re-shades only while no line holds the engine, so keep drawing until one does.
+    ASSERT_TRUE(gui_test::eventually([&] {
+        gui_test::move_pointer(view(), QPoint(300, 150));
+        return !hfMgr()->dirty;
+    }));
     const QPoint below_title = window.menuBar()->actionGeometry(edit_title).bottomLeft();
     edit->popup(window.menuBar()->mapToGlobal(below_title));
     ASSERT_TRUE(gui_test::eventually([&] { return edit->isVisible(); }));
