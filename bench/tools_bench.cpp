@@ -6,14 +6,14 @@
 
 #include "platform/clock_seed.h"
 #include "reference/tool_reference.h"
-#include "terrain/collagen_builder.h"
-#include "terrain/collagen_peak_builder.h"
-#include "terrain/deposit.h"
-#include "terrain/erode.h"
-#include "terrain/fractal_deposit.h"
-#include "terrain/fractalizer.h"
-#include "terrain/rain_erode.h"
-#include "terrain/run_control.h"
+#include "terrain/tools/collagen_builder.h"
+#include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/ridge_deposit.h"
+#include "terrain/tools/ridge_erode.h"
+#include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/fractal_builder.h"
+#include "terrain/tools/rain_erode.h"
+#include "terrain/tools/run_control.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <string>
 
-#include "terrain/run_control.h"
+#include "terrain/tools/run_control.h"
 
 namespace cli
 {

@@ -16,10 +16,10 @@
 #include "progress_bar.h"
 #include "script/engine.h"
 #include "script_reader.h"
-#include "terrain/exchange_format.h"
-#include "terrain/heightmap_file.h"
+#include "terrain/io/exchange_format.h"
+#include "terrain/io/heightmap_file.h"
 #include "view/point_capture_target.h"
-#include "view/working_set.h"
+#include "workspace/working_set.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "terrain/exchange_format.h"
-#include "terrain/heightmap_file.h"
+#include "terrain/io/exchange_format.h"
+#include "terrain/io/heightmap_file.h"
 #include "view/lambert_shader.h"
 
 namespace

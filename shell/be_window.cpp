@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "platform/status_sink.h"
-#include "terrain/exchange_format.h"
+#include "terrain/io/exchange_format.h"
 #include "terrain/heightfield.h"
-#include "terrain/heightmap_file.h"
-#include "view/widget/be_rect.h"
+#include "terrain/io/heightmap_file.h"
+#include "view/widget/pixel_rect.h"
 
 namespace v_gui
 {

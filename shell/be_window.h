@@ -13,10 +13,10 @@
 #include "platform/message.h"
 #include "shell/cmnd_line.h"
 #include "shell/script_thread.h"
-#include "view/edit_history.h"
+#include "workspace/edit_history.h"
 #include "view/widget/be_view.h"
 #include "view/widget/gui_queue.h"
-#include "view/widget/looper.h"
+#include "view/looper.h"
 
 namespace v_gui
 {

@@ -11,7 +11,7 @@
 #include "platform/thread.h"
 #include "shell/console_stream.h"
 #include "shell/script_thread.h"
-#include "view/widget/console_port.h"
+#include "view/console_port.h"
 #include "view/widget/gui_queue.h"
 
 namespace v_gui

@@ -5,7 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "view/widget/be_rect.h"
+#include "view/widget/pixel_rect.h"
 
 namespace
 {

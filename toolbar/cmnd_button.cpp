@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 
-#include "view/widget/be_rect.h"
+#include "view/widget/pixel_rect.h"
 
 namespace v_gui
 {

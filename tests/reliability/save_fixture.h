@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
-#include "terrain/exchange_format.h"
-#include "terrain/heightmap_file.h"
+#include "terrain/io/exchange_format.h"
+#include "terrain/io/heightmap_file.h"
 
 // One way the terrain is written to a file and read back.
 struct writer {

@@ -9,9 +9,9 @@
 #include "platform/clock_seed.h"
 #include "reference/random_terrain.h"
 #include "script/engine.h"
-#include "terrain/tool_fixture.h"
+#include "support/tool_fixture.h"
 #include "view/point_capture_target.h"
-#include "view/working_set.h"
+#include "workspace/working_set.h"
 
 // The editor's working set on a small bumpy terrain, a recording status
 // window and the engine's output kept off the terminal; the engine is left

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "gui_test_support.h"
+#include "support/gui_test_support.h"
 #include "script/engine.h"
 #include "shell/be_window.h"
 #include "terrain/heightfield.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui_test_support.h"
+#include "support/gui_test_support.h"
 #include "platform/status_sink.h"
 #include "shell/status_window.h"
 

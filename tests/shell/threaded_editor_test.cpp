@@ -6,8 +6,8 @@
 
 #include "editor_fixture.h"
 #include "script/object_manager.h"
-#include "view/widget/dispatch.h"
-#include "view/widget/looper.h"
+#include "view/dispatch.h"
+#include "view/looper.h"
 #include "view/widget/toolbox.h"
 
 #include <QScreen>

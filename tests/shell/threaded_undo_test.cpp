@@ -12,8 +12,8 @@
 #include "editor_fixture.h"
 #include "shell/status_window.h"
 #include "terrain/rain_sweep.h"
-#include "terrain/tool_fixture.h"
-#include "view/widget/dispatch.h"
+#include "support/tool_fixture.h"
+#include "view/dispatch.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "script/engine.h"
 #include "script/object_manager.h"
 #include "shell/be_window.h"
-#include "shell/gui_test_support.h"
+#include "support/gui_test_support.h"
 #include "toolbar/cmnd_button.h"
 #include "toolbar/toolbar_item.h"
 #include "toolbar/toolbar_win.h"

@@ -8,7 +8,7 @@
 
 #include "script/object_manager.h"
 #include "script/script_object.h"
-#include "shell/gui_test_support.h"
+#include "support/gui_test_support.h"
 #include "toolbar/cmnd_button.h"
 #include "toolbar/icon_file.h"
 #include "toolbar/toolbar_item.h"

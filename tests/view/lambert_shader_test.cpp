@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reference/shader_reference.h"
-#include "status_recorder.h"
+#include "support/status_recorder.h"
 #include "view/lambert_shader.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "view_session.h"
+#include "support/view_session.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "script/script_object.h"
 #include "terrain/heightfield.h"
 #include "view/point_capture_target.h"
-#include "view/widget/console_port.h"
+#include "view/console_port.h"
 #include "view/widget/gui_queue.h"
-#include "view/working_set.h"
+#include "workspace/working_set.h"
 
 namespace v_gui
 {

@@ -1,0 +1,68 @@
+#include "terrain/tools/collagen_builder.h"
+
+#include <cstdlib>
+
+#include "platform/conversions.h"
+#include "platform/status_sink.h"
+#include "terrain/tools/fault_walk.h"
+#include "terrain/tools/run_guards.h"
+
+namespace terraintool
+{
+
+collagen_builder::collagen_builder()
+{
+    create_int_property("num-iterations", 1000);
+    create_float_property("ridge-width", 4.0f);
+    create_float_property("ridge-height", 0.25f);
+}
+
+void collagen_builder::properties_changed()
+{
+    get_int_property("num-iterations", &num_iterations);
+    get_float_property("ridge-width", &ridge_width);
+    get_float_property("ridge-height", &ridge_height);
+}
+
+bool collagen_builder::refused() const
+{
+    if (num_iterations > 0 && !brush_ends(ridge_width)) {
+        refuse_run(script_name, "ridge-width must be below 8388608");
+        return true;
+    }
+    return false;
+}
+
+void collagen_builder::Run(terrainutil::heightfield *hf)
+{
+    if (refused())
+        return;
+    post_run_opening("Running collagen/faulting build tool");
+    // Twice the map in each direction, so a ridge may wrap around it.
+    const long span_x = 2L * hf->width();
+    const long span_y = 2L * hf->height();
+    for (std::int32_t i = 0; i < num_iterations; ++i) {
+        if (cancelled())
+            return;
+        const float x1 = static_cast<float>(random() % span_x);
+        const float y1 = static_cast<float>(random() % span_y);
+        const float x2 = static_cast<float>(random() % span_x);
+        const float y2 = static_cast<float>(random() % span_y);
+        report_fault_progress(progress, i, num_iterations);
+        fault_walk(*hf, x1, y1, x2, y2, ridge_height, ridge_width, control());
+    }
+    hf->smooth(0.0f, 0.0f, static_cast<float>(hf->width()), static_cast<float>(hf->height()));
+    progress = 1.0f;
+}
+
+int collagen_builder::StatusPercent() const
+{
+    return platform::to_i32(progress);
+}
+
+const char *collagen_builder::StatusText() const
+{
+    return progress < 100.0f ? "performing iterative landscape build" : "ready";
+}
+
+} // namespace terraintool

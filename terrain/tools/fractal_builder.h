@@ -1,0 +1,35 @@
+#pragma once
+
+#include "terrain/tools/tool_base.h"
+
+namespace terraintool
+{
+
+// "fractal-builder": roughens a rectangular area by subdividing eight random
+// rectangles inside it, then smooths the area with a margin twice. Posts no
+// status at all.
+class fractalizer : public tool_base
+{
+  public:
+    static constexpr const char *script_name = "fractal-builder";
+
+    // Reads the size of hfMgr()'s heightfield, which must exist.
+    fractalizer();
+
+    void properties_changed() override;
+    void Run(terrainutil::heightfield *hf) override;
+    const char *Name() const override { return "terrain fractalizer tool"; }
+    void fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change);
+
+    float start_x = 0.0f;
+    float start_y = 0.0f;
+    float end_x;
+    float end_y;
+    float maximum_change = 50.0f;
+    float rate_of_change = 0.2f;
+
+  private:
+    bool refused() const;
+};
+
+} // namespace terraintool

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/message.h"
+#include "terrain/tools/tool_base.h"
+
+namespace terraintool
+{
+
+// "rain-erode": sweeps over the whole map, each moving material from every
+// sample to its lowest neighbour.
+class rain_erode : public tool_base
+{
+  public:
+    static constexpr const char *script_name = "rain-erode";
+
+    // What Input hands back.
+    struct input_result {
+        std::int32_t code = -1;
+        std::int32_t value = 0;
+        std::string text = "beginning erode";
+    };
+
+    rain_erode();
+
+    void properties_changed() override;
+    void Run(terrainutil::heightfield *hf) override;
+    const char *Name() const override { return "terrain rain erosion tool"; }
+    // A message whose what code is 0 resets the progress.
+    virtual input_result Input(const platform::message &m);
+    virtual void SetOptions() {}
+    virtual int StatusPercent() const;
+    virtual const char *StatusText() const;
+
+    std::int32_t num_iterations = 15000;
+    float slough = 0.01f;
+    float slough_width = 1.5f;
+    float progress = 0.0f;
+};
+
+} // namespace terraintool

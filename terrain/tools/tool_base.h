@@ -1,0 +1,35 @@
+#pragma once
+
+#include "script/script_object.h"
+#include "terrain/heightfield.h"
+#include "terrain/tools/run_control.h"
+
+namespace terraintool
+{
+
+// A terrain tool: a script object whose properties are its parameters and
+// whose apply runs it once on the one heightfield.
+class tool_base : public terrainscript::script_object
+{
+  public:
+    // Run(hfMgr()). With a control attached it is a run of its own: the
+    // control starts it afresh and its observer is told before and after.
+    void apply() override;
+    virtual void Run(terrainutil::heightfield *hf) = 0;
+    virtual const char *Name() const = 0;
+
+    // The working set hands each tool its control and the name it is
+    // registered under; both outlive the tool's runs.
+    void attach(run_control *control, const char *script_name);
+    const run_control *control() const { return control_; }
+
+    // Whether the run in progress was asked to stop. Run looks at it at cheap
+    // boundaries and returns early when it is set.
+    bool cancelled() const { return stop_requested(control_); }
+
+  private:
+    run_control *control_ = nullptr;
+    const char *script_name_ = "";
+};
+
+} // namespace terraintool

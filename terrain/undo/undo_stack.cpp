@@ -1,0 +1,226 @@
+#include "terrain/undo/undo_stack.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+#include <utility>
+
+namespace terrainutil
+{
+
+namespace
+{
+
+std::size_t samples_of(const heightfield &hf)
+{
+    return std::size_t(hf.width()) * hf.height();
+}
+
+// Bits, not values: NaN stays NaN and -0 differs from +0.
+bool same_bits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Unchanged gaps this short cost less stored than the bookkeeping of another run.
+constexpr std::size_t folded_gap = 4;
+
+} // namespace
+
+undo_stack::undo_stack(std::size_t budget_bytes) : budget_(budget_bytes) {}
+
+bool undo_stack::begin(const std::string &name, const heightfield &hf)
+{
+    if (depth_++ > 0)
+        return kept_;
+    try {
+        pending_name_ = name;
+        pending_.assign(hf.data(), hf.data() + samples_of(hf));
+        pending_width_ = hf.width();
+        pending_height_ = hf.height();
+        kept_ = true;
+    } catch (const std::bad_alloc &) {
+        pending_ = std::vector<float>();
+        kept_ = false;
+        drop_all();
+    }
+    return kept_;
+}
+
+undo_stack::step undo_stack::make_step(const heightfield &hf)
+{
+    step s;
+    s.name = pending_name_;
+    s.width = pending_width_;
+    s.height = pending_height_;
+    if (hf.width() != pending_width_ || hf.height() != pending_height_) {
+        s.whole = true;
+        s.values = std::move(pending_);
+        return s;
+    }
+    const float *before = pending_.data(), *after = hf.data();
+    const std::size_t n = pending_.size();
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (same_bits(before[i], after[i]))
+            continue;
+        if (!s.runs.empty() && i - (s.runs.back().offset + s.runs.back().length) <= folded_gap) {
+            covered += i + 1 - (s.runs.back().offset + s.runs.back().length);
+            s.runs.back().length = i + 1 - s.runs.back().offset;
+        } else {
+            s.runs.push_back({i, 1});
+            ++covered;
+        }
+    }
+    s.runs.shrink_to_fit();
+    if (covered == n && n > 0) {
+        s.values = std::move(pending_);
+        return s;
+    }
+    s.values.reserve(covered);
+    for (const change_run &r : s.runs)
+        s.values.insert(s.values.end(), before + r.offset, before + r.offset + r.length);
+    return s;
+}
+
+bool undo_stack::commit(const heightfield &hf)
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return false;
+    bool recorded = false;
+    if (kept_) {
+        try {
+            step s = make_step(hf);
+            if (s.whole || !s.runs.empty()) {
+                steps_.erase(steps_.begin() + std::ptrdiff_t(cursor_), steps_.end());
+                steps_.push_back(std::move(s));
+                cursor_ = steps_.size();
+                recorded = true;
+                keep_within_budget();
+            }
+        } catch (const std::bad_alloc &) {
+            drop_all();
+        }
+    }
+    pending_ = std::vector<float>();
+    return recorded;
+}
+
+bool undo_stack::abort(heightfield &hf)
+{
+    if (depth_ == 0)
+        return false;
+    depth_ = 0;
+    if (!kept_)
+        return false;
+    hf.assign(pending_width_, pending_height_, std::exchange(pending_, std::vector<float>()));
+    hf.dirty = true;
+    return true;
+}
+
+bool undo_stack::exchange(step &s, heightfield &hf)
+{
+    if (s.whole) {
+        try {
+            std::vector<float> current(hf.data(), hf.data() + samples_of(hf));
+            const std::uint32_t width = hf.width(), height = hf.height();
+            hf.assign(s.width, s.height, std::exchange(s.values, std::move(current)));
+            s.width = width;
+            s.height = height;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    } else {
+        if (hf.width() != s.width || hf.height() != s.height)
+            return false;
+        float *held = s.values.data();
+        for (const change_run &r : s.runs) {
+            std::swap_ranges(held, held + r.length, hf.data() + r.offset);
+            held += r.length;
+        }
+    }
+    hf.dirty = true;
+    return true;
+}
+
+bool undo_stack::undo(heightfield &hf)
+{
+    if (depth_ > 0 || cursor_ == 0 || !exchange(steps_[cursor_ - 1], hf))
+        return false;
+    --cursor_;
+    keep_within_budget();
+    return true;
+}
+
+bool undo_stack::redo(heightfield &hf)
+{
+    if (depth_ > 0 || cursor_ == steps_.size() || !exchange(steps_[cursor_], hf))
+        return false;
+    ++cursor_;
+    keep_within_budget();
+    return true;
+}
+
+std::string undo_stack::undo_name() const
+{
+    return cursor_ > 0 ? steps_[cursor_ - 1].name : std::string();
+}
+
+std::string undo_stack::redo_name() const
+{
+    return cursor_ < steps_.size() ? steps_[cursor_].name : std::string();
+}
+
+void undo_stack::set_budget(std::size_t bytes)
+{
+    budget_ = bytes;
+    keep_within_budget();
+}
+
+std::size_t undo_stack::bytes_of(const step &s)
+{
+    return sizeof(step) + s.name.size() + s.runs.size() * sizeof(change_run) + s.values.size() * sizeof(float);
+}
+
+std::size_t undo_stack::memory_used() const
+{
+    std::size_t total = 0;
+    for (const step &s : steps_)
+        total += bytes_of(s);
+    return total;
+}
+
+std::size_t undo_stack::take_dropped()
+{
+    return std::exchange(dropped_, 0);
+}
+
+void undo_stack::clear()
+{
+    steps_.clear();
+    cursor_ = 0;
+}
+
+void undo_stack::drop_all()
+{
+    dropped_ += steps_.size();
+    clear();
+}
+
+void undo_stack::keep_within_budget()
+{
+    std::size_t used = memory_used();
+    while (used > budget_ && !steps_.empty()) {
+        if (cursor_ > 0) {
+            used -= bytes_of(steps_.front());
+            steps_.pop_front();
+            --cursor_;
+        } else {
+            used -= bytes_of(steps_.back());
+            steps_.pop_back();
+        }
+        ++dropped_;
+    }
+}
+
+} // namespace terrainutil

@@ -1,0 +1,163 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/status_sink.h"
+#include "workspace/edit_history.h"
+#include "support/view_session.h"
+
+namespace
+{
+
+bool same_bits(const terrainutil::heightfield &a, const terrainutil::heightfield &b)
+{
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::memcmp(a.data(), b.data(), sizeof(float) * a.width() * a.height()) == 0;
+}
+
+// Cancels the run in progress at its n-th percent message: a cancel in the
+// middle of a run, on the run's own thread.
+class cancelling_sink : public platform::status_sink
+{
+  public:
+    cancelling_sink(terraintool::run_control &control, int at) : control_(control), at_(at) { initStatusWindow(this); }
+    ~cancelling_sink() override { initStatusWindow(nullptr); }
+    void post(const platform::message &m) override
+    {
+        if (m.what == platform::status_percent_what && ++seen_ == at_)
+            control_.cancel_current();
+    }
+
+  private:
+    terraintool::run_control &control_;
+    int at_;
+    int seen_ = 0;
+};
+
+// The working set's runs recorded by an edit history, with what it tells.
+class edit_history_test : public view_session
+{
+  protected:
+    edit_history_test() { set.control.set_observer(&history); }
+    ~edit_history_test() override { set.control.set_observer(nullptr); }
+
+    void rain(int sweeps)
+    {
+        run("use \"rain-erode\"");
+        run("set \"num-iterations\" = " + std::to_string(sweeps));
+        run("apply");
+    }
+
+    std::vector<v_gui::edit_history::names> published;
+    std::vector<bool> running;
+    v_gui::edit_history history{[this](const v_gui::edit_history::names &n) { published.push_back(n); },
+                                [this](bool r) { running.push_back(r); }};
+};
+
+TEST_F(edit_history_test, EveryRunIsAStepNamedByItsTool)
+{
+    run("use \"cf-builder\"");
+    run("set \"num-iterations\" = 10");
+    run("apply");
+    const terrainutil::heightfield before = *set.hf;
+    rain(2);
+    const terrainutil::heightfield after = *set.hf;
+    ASSERT_FALSE(same_bits(before, after));
+    EXPECT_EQ(history.current_names().undo, "rain-erode");
+    EXPECT_EQ(running, (std::vector<bool>{true, false, true, false}));
+
+    ASSERT_TRUE(history.undo(*set.hf));
+    EXPECT_TRUE(same_bits(*set.hf, before));
+    EXPECT_EQ(history.current_names().undo, "cf-builder");
+    EXPECT_EQ(history.current_names().redo, "rain-erode");
+    ASSERT_TRUE(history.redo(*set.hf));
+    EXPECT_TRUE(same_bits(*set.hf, after));
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(published.back().undo, "rain-erode");
+    EXPECT_EQ(published.back().redo, "");
+}
+
+TEST_F(edit_history_test, ACancelledRunIsPutBackAndSaysSoInOneLine)
+{
+    run("use \"cf-builder\"");
+    run("set \"num-iterations\" = 10");
+    run("apply");
+    const terrainutil::heightfield before = *set.hf;
+    take_out();
+    {
+        // The opening percent, then sweeps 0, 1 and 2: cancelled in the third sweep.
+        cancelling_sink cancel(set.control, 4);
+        rain(50);
+    }
+    EXPECT_TRUE(same_bits(*set.hf, before));
+    EXPECT_TRUE(set.hf->dirty) << "the view shows the terrain put back";
+    const std::string out = take_out();
+    EXPECT_TRUE(out.ends_with("Selected \"rain-erode\"\nrain-erode cancelled; the terrain is as it was\n")) << out;
+    EXPECT_EQ(history.current_names().undo, "cf-builder") << "no step for the cancelled run";
+    EXPECT_EQ(history.current_names().redo, "");
+}
+
+TEST_F(edit_history_test, ChangesOfTheEditorAreStepsUnlessTheyChangeNothing)
+{
+    EXPECT_TRUE(history.record("smooth", *set.hf, [&] {
+        set.hf->smooth(0, 0, 1024, 1024);
+        return true;
+    }));
+    EXPECT_EQ(history.current_names().undo, "") << "smoothing the flat terrain changes no sample";
+    EXPECT_FALSE(history.record("open missing.hf", *set.hf, [] { return false; }));
+    EXPECT_EQ(history.current_names().undo, "");
+    EXPECT_TRUE(history.record("import hill.png", *set.hf, [&] {
+        set.hf->assign(8, 8, std::vector<float>(64, 3.0f));
+        return true;
+    }));
+    EXPECT_EQ(history.current_names().undo, "import hill.png");
+    ASSERT_TRUE(history.undo(*set.hf));
+    EXPECT_EQ(set.hf->width(), 1024u) << "the size comes back too";
+    EXPECT_EQ(set.hf->heightat(5, 5), 100.0f);
+}
+
+TEST_F(edit_history_test, DroppedStepsAreCountedInTheConsole)
+{
+    run("use \"cf-builder\"");
+    run("set \"num-iterations\" = 4");
+    run("apply");
+    rain(1);
+    rain(1);
+    take_out();
+    history.set_budget(0);
+    EXPECT_EQ(take_out(), "undo history: the 3 oldest steps were dropped to stay within 0 MiB\n");
+    EXPECT_EQ(history.current_names().undo, "");
+
+    history.set_budget(std::size_t(512) << 20);
+    rain(1);
+    EXPECT_EQ(history.current_names().undo, "rain-erode");
+    take_out();
+    history.set_budget(1000);
+    EXPECT_EQ(take_out(), "undo history: the oldest step was dropped to stay within 1000 bytes\n");
+}
+
+TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
+{
+    v_gui::headless_view view;
+    v_gui::working_set set(view);
+    struct names_seen : terraintool::run_observer {
+        void run_starting(const char *name, terrainutil::heightfield &) override { started.push_back(name); }
+        void run_finished(const char *, terrainutil::heightfield &, bool cancelled) override
+        {
+            all_cancelled = all_cancelled && cancelled;
+        }
+        std::vector<std::string> started;
+        bool all_cancelled = true;
+    } seen;
+    set.control.set_observer(&seen);
+    // Every run stops at its first look, so even the slow defaults take no time.
+    set.control.cancel_all();
+    for (const auto &tool : set.tools)
+        tool->apply();
+    set.control.set_observer(nullptr);
+    EXPECT_EQ(seen.started, (std::vector<std::string>{"cf-builder", "cf-peak-builder", "ridge-erode", "ridge-deposit",
+                                                      "rain-erode", "fractal-builder", "fractal-deposit"}));
+    EXPECT_TRUE(seen.all_cancelled);
+}
+
+} // namespace

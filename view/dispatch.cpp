@@ -1,0 +1,34 @@
+#include "view/dispatch.h"
+
+#include <string>
+
+#include "platform/thread.h"
+#include "script/engine.h"
+
+namespace v_gui
+{
+
+std::atomic<std::int32_t> num_waiting_jobs{0};
+ticket_gate dispatch_gate;
+
+dispatch_ticket announce_dispatch(console_port *console)
+{
+    const std::int32_t prev = platform::atomic_add(num_waiting_jobs, 1);
+    const std::int32_t number = prev + 1;
+    if (console)
+        console->holdDisplay("[" + std::to_string(number) + "]-(" + std::to_string(prev) + ") started\n");
+    return {number, dispatch_gate.draw()};
+}
+
+std::int32_t apply_dispatch(dispatch_ticket ticket, console_port *console)
+{
+    dispatch_gate.enter(ticket.turn);
+    terrainscript::scriptengine()->execute("apply");
+    if (console)
+        console->releaseDisplay("[" + std::to_string(ticket.number) + "] done\n");
+    platform::atomic_add(num_waiting_jobs, -1);
+    dispatch_gate.leave();
+    return 0;
+}
+
+} // namespace v_gui

@@ -1,0 +1,115 @@
+#include "workspace/edit_history.h"
+
+#include "script/engine.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+constexpr std::size_t mebibyte = std::size_t(1) << 20;
+
+std::string amount_of(std::size_t bytes)
+{
+    return bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+} // namespace
+
+edit_history::edit_history(std::function<void(const names &)> names_changed,
+                           std::function<void(bool running)> running_changed)
+    : names_changed_(std::move(names_changed)), running_changed_(std::move(running_changed))
+{
+}
+
+void edit_history::begin(const std::string &name, terrainutil::heightfield &hf)
+{
+    if (!undo_.begin(name, hf)) {
+        undo_.take_dropped();
+        terrainscript::scriptengine()->printf(
+            "undo history: not enough memory to keep the terrain; %s cannot be undone, nor anything before it\n",
+            name.c_str());
+    }
+}
+
+void edit_history::run_starting(const char *name, terrainutil::heightfield &hf)
+{
+    begin(name, hf);
+    if (running_changed_)
+        running_changed_(true);
+}
+
+void edit_history::run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled)
+{
+    if (cancelled) {
+        if (undo_.abort(hf))
+            terrainscript::scriptengine()->printf("%s cancelled; the terrain is as it was\n", name);
+        else
+            terrainscript::scriptengine()->printf("%s cancelled; the terrain could not be put back\n", name);
+    } else {
+        undo_.commit(hf);
+        report_dropped();
+    }
+    publish();
+    if (running_changed_)
+        running_changed_(false);
+}
+
+bool edit_history::record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change)
+{
+    begin(name, hf);
+    const bool done = change();
+    undo_.commit(hf);
+    report_dropped();
+    publish();
+    return done;
+}
+
+bool edit_history::undo(terrainutil::heightfield &hf)
+{
+    const bool undone = undo_.undo(hf);
+    publish();
+    return undone;
+}
+
+bool edit_history::redo(terrainutil::heightfield &hf)
+{
+    const bool redone = undo_.redo(hf);
+    publish();
+    return redone;
+}
+
+void edit_history::set_budget(std::size_t bytes)
+{
+    undo_.set_budget(bytes);
+    report_dropped();
+    publish();
+}
+
+edit_history::names edit_history::current_names() const
+{
+    return {undo_.undo_name(), undo_.redo_name()};
+}
+
+void edit_history::report_dropped()
+{
+    const std::size_t dropped = undo_.take_dropped();
+    if (dropped == 0)
+        return;
+    const std::string budget = amount_of(undo_.budget());
+    if (dropped == 1)
+        terrainscript::scriptengine()->printf("undo history: the oldest step was dropped to stay within %s\n",
+                                              budget.c_str());
+    else
+        terrainscript::scriptengine()->printf("undo history: the %zu oldest steps were dropped to stay within %s\n",
+                                              dropped, budget.c_str());
+}
+
+void edit_history::publish()
+{
+    if (names_changed_)
+        names_changed_(current_names());
+}
+
+} // namespace v_gui

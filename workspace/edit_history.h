@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "terrain/heightfield.h"
+#include "terrain/tools/run_control.h"
+#include "terrain/undo/undo_stack.h"
+
+namespace v_gui
+{
+
+// The editor's undo history: every change of the terrain as a whole is one
+// step. Installed as the working set's run observer it sees every tool run,
+// whichever thread or source started it; the editor records its own changes
+// (smooth, open, import) with `record`. A run that was cancelled is undone on
+// the spot and leaves no step.
+//
+// Every call comes under the engine's execution lock (tool runs hold it, and
+// the editor calls the rest from its script thread), which is all the
+// synchronisation the history needs. The two callbacks are made under that
+// lock on the calling thread: they must only post.
+class edit_history : public terraintool::run_observer
+{
+  public:
+    struct names {
+        std::string undo, redo; // empty when there is nothing to undo or redo
+    };
+
+    edit_history(std::function<void(const names &)> names_changed, std::function<void(bool running)> running_changed);
+
+    void run_starting(const char *name, terrainutil::heightfield &hf) override;
+    void run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled) override;
+
+    // One step named `name` around `change`, which says whether it succeeded;
+    // a change that left every sample as it was makes no step. Returns what
+    // `change` returned.
+    bool record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change);
+
+    bool undo(terrainutil::heightfield &hf);
+    bool redo(terrainutil::heightfield &hf);
+
+    void set_budget(std::size_t bytes);
+    names current_names() const;
+
+  private:
+    void begin(const std::string &name, terrainutil::heightfield &hf);
+    void report_dropped();
+    void publish();
+
+    terrainutil::undo_stack undo_;
+    std::function<void(const names &)> names_changed_;
+    std::function<void(bool)> running_changed_;
+};
+
+} // namespace v_gui

@@ -1,0 +1,107 @@
+#include "workspace/working_set.h"
+
+#include <mutex>
+
+#include "script/engine.h"
+#include "script/object_manager.h"
+#include "terrain/tools/collagen_builder.h"
+#include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/ridge_deposit.h"
+#include "terrain/tools/ridge_erode.h"
+#include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/fractal_builder.h"
+#include "terrain/tools/rain_erode.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+constexpr const char *getmousepoint_keyword = "getmousepoint";
+constexpr const char *refreshbmpview_keyword = "refreshbmpview";
+
+template <class Map, class Value> void erase_if_refers_to(Map &map, const std::string &key, const Value *value)
+{
+    auto it = map.find(key);
+    if (it != map.end() && it->second == value)
+        map.erase(it);
+}
+
+} // namespace
+
+working_set::working_set(point_capture_target &view, terrainscript::script_object *view_object)
+    : view_object_(view_object ? view_object : &own_view_object_)
+{
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    auto &registry = terrainscript::objectmgr()->objects;
+
+    shader.create_colormaps();
+    registry[view_object_name] = view_object_;
+
+    mousepoint_op = std::make_unique<getmousepoint_op>(&view);
+    e.register_op(getmousepoint_keyword, mousepoint_op.get());
+    refresh_op = std::make_unique<refreshbmpview_op>(&view);
+    e.register_op(refreshbmpview_keyword, refresh_op.get());
+
+    hf = std::make_unique<terrainutil::heightfield>(1024, 1024, 100.0f);
+    bitmap = std::make_unique<platform::image_buffer>(platform::rect{0, 0, 1024, 1024});
+    // The fractalizer's constructor reads the map's size through hfMgr.
+    _height_field_ = hf.get();
+
+    tools.push_back(std::make_unique<terraintool::collagen_builder>());
+    tools.push_back(std::make_unique<terraintool::collagen_peak_builder>());
+    tools.push_back(std::make_unique<terraintool::erode>());
+    tools.push_back(std::make_unique<terraintool::deposit>());
+    tools.push_back(std::make_unique<terraintool::rain_erode>());
+    tools.push_back(std::make_unique<terraintool::fractalizer>());
+    tools.push_back(std::make_unique<terraintool::fractal_deposit>());
+    const char *const names[] = {
+        terraintool::collagen_builder::script_name,
+        terraintool::collagen_peak_builder::script_name,
+        terraintool::erode::script_name,
+        terraintool::deposit::script_name,
+        terraintool::rain_erode::script_name,
+        terraintool::fractalizer::script_name,
+        terraintool::fractal_deposit::script_name,
+    };
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        tools[i]->attach(&control, names[i]);
+        registry[names[i]] = tools[i].get();
+    }
+}
+
+working_set::~working_set()
+{
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    std::lock_guard guard(e.lock);
+    auto &registry = terrainscript::objectmgr()->objects;
+
+    auto ours = [&](const terrainscript::script_object *object) {
+        if (object == view_object_)
+            return true;
+        for (const auto &tool : tools)
+            if (object == tool.get())
+                return true;
+        return false;
+    };
+    for (auto it = registry.begin(); it != registry.end();)
+        it = ours(it->second) ? registry.erase(it) : std::next(it);
+    if (ours(e.object)) {
+        e.object = nullptr;
+        e.object_name.clear();
+    }
+
+    erase_if_refers_to(e.ops, getmousepoint_keyword,
+                       static_cast<terrainscript::engine_functor_op *>(mousepoint_op.get()));
+    erase_if_refers_to(e.ops, refreshbmpview_keyword,
+                       static_cast<terrainscript::engine_functor_op *>(refresh_op.get()));
+    if (e.input_receiver == mousepoint_op.get()) {
+        e.capture_input = false;
+        e.input_receiver = nullptr;
+    }
+    if (_height_field_ == hf.get())
+        _height_field_ = nullptr;
+}
+
+} // namespace v_gui
