@@ -8,11 +8,11 @@
 #include "reference/tool_reference.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/fractal_builder.h"
+#include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
-#include "terrain/tools/fractal_deposit.h"
-#include "terrain/tools/fractal_builder.h"
-#include "terrain/tools/rain_erode.h"
 #include "terrain/tools/run_control.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "platform/status_sink.h"
-#include "terrain/io/exchange_format.h"
 #include "terrain/heightfield.h"
+#include "terrain/io/exchange_format.h"
 #include "terrain/io/heightmap_file.h"
 #include "view/widget/pixel_rect.h"
 

@@ -13,10 +13,10 @@
 #include "platform/message.h"
 #include "shell/cmnd_line.h"
 #include "shell/script_thread.h"
-#include "workspace/edit_history.h"
+#include "view/looper.h"
 #include "view/widget/be_view.h"
 #include "view/widget/gui_queue.h"
-#include "view/looper.h"
+#include "workspace/edit_history.h"
 
 namespace v_gui
 {

@@ -6,11 +6,11 @@
 #include "script/object_manager.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/fractal_builder.h"
+#include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
-#include "terrain/tools/fractal_deposit.h"
-#include "terrain/tools/fractal_builder.h"
-#include "terrain/tools/rain_erode.h"
 
 namespace v_gui
 {

@@ -7,8 +7,8 @@
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
 #include "terrain/tools/fault_walk.h"
-#include "terrain/tools/stoppable_smooth.h"
 #include "terrain/tools/run_guards.h"
+#include "terrain/tools/stoppable_smooth.h"
 
 namespace terraintool
 {

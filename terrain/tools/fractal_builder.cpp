@@ -7,9 +7,9 @@
 
 #include "platform/clock_seed.h"
 #include "platform/conversions.h"
-#include "terrain/tools/subdivision.h"
-#include "terrain/tools/stoppable_smooth.h"
 #include "terrain/tools/run_guards.h"
+#include "terrain/tools/stoppable_smooth.h"
+#include "terrain/tools/subdivision.h"
 
 namespace terraintool
 {

@@ -1,7 +1,7 @@
 #include "terrain/tools/fractal_deposit.h"
 
-#include "terrain/tools/subdivision.h"
 #include "terrain/tools/run_guards.h"
+#include "terrain/tools/subdivision.h"
 
 namespace terraintool
 {

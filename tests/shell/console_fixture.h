@@ -6,9 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "support/gui_test_support.h"
 #include "shell/cmnd_line.h"
 #include "shell/script_thread.h"
+#include "support/gui_test_support.h"
 
 // A shown console with a banner and its prompt, executing on its own script
 // thread, which stops before the console goes.

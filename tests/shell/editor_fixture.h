@@ -6,9 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "support/gui_test_support.h"
 #include "script/engine.h"
 #include "shell/be_window.h"
+#include "support/gui_test_support.h"
 #include "terrain/heightfield.h"
 
 // The editor window as main builds it, shown.

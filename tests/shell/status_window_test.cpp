@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/gui_test_support.h"
 #include "platform/status_sink.h"
 #include "shell/status_window.h"
+#include "support/gui_test_support.h"
 
 namespace
 {

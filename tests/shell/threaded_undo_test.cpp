@@ -11,8 +11,8 @@
 
 #include "editor_fixture.h"
 #include "shell/status_window.h"
-#include "terrain/rain_sweep.h"
 #include "support/tool_fixture.h"
+#include "terrain/rain_sweep.h"
 #include "view/dispatch.h"
 
 namespace

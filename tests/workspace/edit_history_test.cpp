@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/status_sink.h"
-#include "workspace/edit_history.h"
 #include "support/view_session.h"
+#include "workspace/edit_history.h"
 
 namespace
 {

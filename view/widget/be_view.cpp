@@ -10,9 +10,9 @@
 #include <QPainter>
 
 #include "script/engine.h"
-#include "view/widget/pixel_rect.h"
 #include "view/dispatch.h"
 #include "view/looper.h"
+#include "view/widget/pixel_rect.h"
 #include "view/widget/toolbox.h"
 
 namespace v_gui

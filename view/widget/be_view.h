@@ -11,8 +11,8 @@
 #include "platform/thread.h"
 #include "script/script_object.h"
 #include "terrain/heightfield.h"
-#include "view/point_capture_target.h"
 #include "view/console_port.h"
+#include "view/point_capture_target.h"
 #include "view/widget/gui_queue.h"
 #include "workspace/working_set.h"
 

@@ -9,14 +9,14 @@
 
 #include "platform/clock_seed.h"
 #include "script/object_manager.h"
+#include "support/tool_fixture.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/fractal_builder.h"
+#include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
-#include "terrain/tools/fractal_deposit.h"
-#include "terrain/tools/fractal_builder.h"
-#include "terrain/tools/rain_erode.h"
-#include "support/tool_fixture.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 #include <limits>
 
 #include "reference/tool_reference.h"
+#include "support/tool_fixture.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/fault_walk.h"
-#include "support/tool_fixture.h"
 
 namespace
 {

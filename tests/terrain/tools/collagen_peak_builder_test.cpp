@@ -4,8 +4,8 @@
 
 #include "platform/clock_seed.h"
 #include "reference/tool_reference.h"
-#include "terrain/tools/collagen_peak_builder.h"
 #include "support/tool_fixture.h"
+#include "terrain/tools/collagen_peak_builder.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "platform/clock_seed.h"
 #include "reference/tool_reference.h"
-#include "terrain/tools/fractal_builder.h"
 #include "support/tool_fixture.h"
+#include "terrain/tools/fractal_builder.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "reference/tool_reference.h"
+#include "support/tool_fixture.h"
 #include "terrain/tools/fractal_deposit.h"
 #include "terrain/tools/subdivision.h"
-#include "support/tool_fixture.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <limits>
 
 #include "reference/tool_reference.h"
-#include "terrain/tools/rain_erode.h"
 #include "support/tool_fixture.h"
+#include "terrain/tools/rain_erode.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "reference/tool_reference.h"
+#include "support/tool_fixture.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
-#include "support/tool_fixture.h"
 
 namespace
 {

@@ -10,16 +10,16 @@
 #include <thread>
 
 #include "platform/clock_seed.h"
+#include "support/tool_fixture.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/fractal_builder.h"
+#include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
-#include "terrain/tools/fractal_deposit.h"
-#include "terrain/tools/fractal_builder.h"
-#include "terrain/tools/rain_erode.h"
 #include "terrain/tools/run_control.h"
 #include "terrain/tools/stoppable_smooth.h"
-#include "support/tool_fixture.h"
 
 namespace
 {
