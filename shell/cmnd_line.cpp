@@ -223,10 +223,10 @@ void cmndLine::keyPressEvent(QKeyEvent *e)
         leftArrow(e);
         break;
     case Qt::Key_Up:
-        historyUp();
+        recallOlderLine();
         break;
     case Qt::Key_Down:
-        historyDown();
+        recallNewerLine();
         break;
     default:
         QPlainTextEdit::keyPressEvent(e);
@@ -293,7 +293,7 @@ void cmndLine::runLine(std::string line)
     });
 }
 
-void cmndLine::historyUp()
+void cmndLine::recallOlderLine()
 {
     if (history.empty())
         return;
@@ -303,7 +303,7 @@ void cmndLine::historyUp()
         ++history_pos;
 }
 
-void cmndLine::historyDown()
+void cmndLine::recallNewerLine()
 {
     if (history.empty() || history_pos == 0)
         return;

@@ -51,7 +51,7 @@ class cmndLine : public QPlainTextEdit, public console_port
 
     int inputStart() const { return input_start; }
     bool commandMode() const { return command_mode; }
-    const std::deque<std::string> &entries() const { return history; }
+    const std::deque<std::string> &recalledLines() const { return history; }
     // The whole text with line breaks as "\n".
     std::string text() const;
 
@@ -70,8 +70,8 @@ class cmndLine : public QPlainTextEdit, public console_port
     void backspace(QKeyEvent *e);
     void leftArrow(QKeyEvent *e);
     void enterLine();
-    void historyUp();
-    void historyDown();
+    void recallOlderLine();
+    void recallNewerLine();
 
     void beginHold();
     void endHold();
@@ -81,6 +81,7 @@ class cmndLine : public QPlainTextEdit, public console_port
     int input_start = 0;
     bool command_mode = false;
     bool prompt_shown = false; // the 9 characters before input_start are the prompt
+    // The lines entered, for Up and Down to recall; not the terrain's edit history.
     std::deque<std::string> history;
     std::size_t history_pos = 0;
     int holds = 0;

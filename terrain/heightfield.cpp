@@ -197,6 +197,8 @@ void heightfield::lower(float x, float y, float amount, float radius)
     dirty = true;
 }
 
+// Unlike raise and lower, merge leaves `dirty` alone: no tool calls it, and a
+// caller that merges must mark the change itself.
 void heightfield::merge(float x, float y, float amount, float radius)
 {
     brush(*this, x, y, amount, radius, [](float h, float change) { return (h + change) * 0.5f; });

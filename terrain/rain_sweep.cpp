@@ -33,7 +33,7 @@ struct sweep_brush {
     std::ptrdiff_t delta[table_rings * spokes] = {}; // offsets as steps through the row-major grid
 };
 
-sweep_brush prepare(std::ptrdiff_t stride, float slough, float slough_width, int rings)
+sweep_brush make_sweep_brush(std::ptrdiff_t stride, float slough, float slough_width, int rings)
 {
     const ring_brush::offset_table &t = ring_brush::offsets();
     sweep_brush b;
@@ -115,7 +115,7 @@ struct wrapped_visits {
 
 // Interior visits with any number of rings: the strokes in their order
 // through memory.
-struct any_rings {
+struct runtime_rings_kernel {
     const sweep_brush &b;
     std::ptrdiff_t w;
     std::ptrdiff_t step[8];
@@ -346,8 +346,8 @@ void sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_bru
 }
 
 template <int N>
-void planned_sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
-                   float slough_width, const std::function<bool()> &stop)
+void sweep_with_planned_kernel(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
+                               float slough_width, const std::function<bool()> &stop)
 {
     planned_rings_kernel<N> kernel{{}, g.stride, {}};
     std::copy(b.change, b.change + N, kernel.change);
@@ -356,13 +356,18 @@ void planned_sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const s
     sweep(g, w, h, b, kernel, slough, slough_width, stop);
 }
 
+// The ring count is known only at run time, but each planned kernel is
+// compiled for one count so that its strokes unroll: this picks the kernel
+// whose N + 1 equals `b.rings` and runs it, or returns false when none does.
 template <std::size_t... N>
-bool sweep_planned(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
-                   float slough_width, const std::function<bool()> &stop, std::index_sequence<N...>)
+bool sweep_with_matching_planned_kernel(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b,
+                                        float slough, float slough_width, const std::function<bool()> &stop,
+                                        std::index_sequence<N...>)
 {
-    return (
-        (b.rings == int(N) + 1 ? (planned_sweep<int(N) + 1>(g, w, h, b, slough, slough_width, stop), true) : false) ||
-        ...);
+    return ((b.rings == int(N) + 1
+                 ? (sweep_with_planned_kernel<int(N) + 1>(g, w, h, b, slough, slough_width, stop), true)
+                 : false) ||
+            ...);
 }
 
 // Radii beyond the offset table: every stroke on the float path.
@@ -399,11 +404,11 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const
         std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
     const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};
 
-    const sweep_brush b = prepare(g.stride, slough, slough_width, rings);
+    const sweep_brush b = make_sweep_brush(g.stride, slough, slough_width, rings);
     if (!(rings <= planned_rings && table_matches_plan(rings) &&
-          sweep_planned(g, std::int32_t(w), std::int32_t(h), b, slough, slough_width, stop,
-                        std::make_index_sequence<planned_rings>{}))) {
-        any_rings kernel{b, g.stride, {}};
+          sweep_with_matching_planned_kernel(g, std::int32_t(w), std::int32_t(h), b, slough, slough_width, stop,
+                                             std::make_index_sequence<planned_rings>{}))) {
+        runtime_rings_kernel kernel{b, g.stride, {}};
         for (int i = 0; i < 8; ++i)
             kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
         sweep(g, std::int32_t(w), std::int32_t(h), b, kernel, slough, slough_width, stop);

@@ -23,7 +23,6 @@ class working_set_test : public ::testing::Test
     {
         terrainutil::heightfield bumpy = reference::random_terrain(64, 64, 11);
         set.hf->assign(bumpy.width(), bumpy.height(), {bumpy.data(), bumpy.data() + 64 * 64});
-        initStatusWindow(&sink);
         platform::fix_clock_seed(5);
         saved_out_ = std::cout.rdbuf(out_.rdbuf());
         saved_err_ = std::cerr.rdbuf(err_.rdbuf());
@@ -36,7 +35,6 @@ class working_set_test : public ::testing::Test
         e.properties_mode = false;
         std::cout.rdbuf(saved_out_);
         std::cerr.rdbuf(saved_err_);
-        initStatusWindow(nullptr);
     }
 
     // Executes one line as the console sends it; returns what it printed.
@@ -49,7 +47,7 @@ class working_set_test : public ::testing::Test
 
     v_gui::headless_view view;
     v_gui::working_set set{view};
-    recording_sink sink;
+    status_recorder sink;
 
   private:
     std::ostringstream out_, err_;

@@ -84,8 +84,8 @@ TEST_F(ThreadedConsoleLines, EnteredLineWithSelectedRecallRunsTheRecalledLine)
     press(Qt::Key_Up);
     press(Qt::Key_Return);
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
-    ASSERT_EQ(console.entries().size(), 2u);
-    EXPECT_EQ(console.entries().front(), "help properties\n\n");
+    ASSERT_EQ(console.recalledLines().size(), 2u);
+    EXPECT_EQ(console.recalledLines().front(), "help properties\n\n");
 }
 
 TEST_F(ThreadedConsoleLines, EnterOnAnEmptyLineReportsTheEmptyKeywordThenGivesThePrompt)
@@ -97,8 +97,8 @@ TEST_F(ThreadedConsoleLines, EnterOnAnEmptyLineReportsTheEmptyKeywordThenGivesTh
         "command: \nterrainscript::engine: could not execute command: \"\" because it is not a registered keyword.\n"
         "command: "))
         << console.text();
-    ASSERT_EQ(console.entries().size(), 1u);
-    EXPECT_EQ(console.entries().front(), "\n");
+    ASSERT_EQ(console.recalledLines().size(), 1u);
+    EXPECT_EQ(console.recalledLines().front(), "\n");
 }
 
 TEST_F(ThreadedConsoleLines, TypedLineShowsWhatItPrintedThenThePrompt)
@@ -121,7 +121,7 @@ TEST_F(ConsoleKeys, KeysTypedInDisplayModeAreLost)
     type("use");
     press(Qt::Key_Return);
     EXPECT_EQ(console.text(), before);
-    EXPECT_TRUE(console.entries().empty());
+    EXPECT_TRUE(console.recalledLines().empty());
 }
 
 TEST_F(ConsoleKeys, DisplayModeRemovesThePromptAndCommandModeRestoresIt)
@@ -164,9 +164,9 @@ TEST_F(ThreadedConsoleLines, HistoryKeepsTheNewest1024Lines)
     const std::size_t lines = v_gui::cmndLine::history_limit + 3;
     for (std::size_t i = 0; i < lines; ++i)
         enter("help properties " + std::to_string(i));
-    ASSERT_EQ(console.entries().size(), v_gui::cmndLine::history_limit);
-    EXPECT_EQ(console.entries().front(), "help properties " + std::to_string(lines - 1) + "\n");
-    EXPECT_EQ(console.entries().back(), "help properties 3\n");
+    ASSERT_EQ(console.recalledLines().size(), v_gui::cmndLine::history_limit);
+    EXPECT_EQ(console.recalledLines().front(), "help properties " + std::to_string(lines - 1) + "\n");
+    EXPECT_EQ(console.recalledLines().back(), "help properties 3\n");
 }
 
 } // namespace

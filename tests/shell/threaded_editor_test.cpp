@@ -307,7 +307,7 @@ TEST_F(ThreadedEditor, PointArrivingInDisplayModeIsTypedButNotEntered)
     m.add_point("mouse_click", {12.0f, 30.0f});
     window.MessageReceived(m);
     EXPECT_TRUE(shows("\n\n12.000000,30.000000")) << console().text();
-    EXPECT_TRUE(console().entries().empty());
+    EXPECT_TRUE(console().recalledLines().empty());
 }
 
 TEST_F(ThreadedEditor, ResizingWidensTheConsoleAndKeepsItsHeight)

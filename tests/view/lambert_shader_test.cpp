@@ -158,21 +158,18 @@ TEST(LambertShader, NanHeightDarkensItsPixelAndTheNeighboursThatReadIt)
 
 TEST(LambertShader, StatusMessagesFollowTheRowsInOrder)
 {
-    using r = status_recorder;
     struct row {
         platform::rect rect;
-        std::vector<std::string> expected;
+        std::vector<posted> expected;
     };
     const row rows[] = {
         {{0, 0, 4, 3},
-         {r::percent(0), r::title("Shading..."), r::percent(0), r::percent(1.0f / 3), r::percent(2.0f / 3),
-          r::percent(1), r::title("Done.")}},
+         {percent(0), title("Shading..."), percent(0), percent(1.0f / 3), percent(2.0f / 3), percent(1),
+          title("Done.")}},
         {{2, 20, 4, 22},
-         {r::percent(0), r::title("Shading..."), r::percent(20.0f / 22), r::percent(21.0f / 22), r::percent(1),
-          r::title("Done.")}},
-        {{0, 3, 4, 6},
-         {r::percent(3.0f / 6), r::percent(4.0f / 6), r::percent(5.0f / 6), r::percent(1), r::title("Done.")}},
-        {{0, 5, 4, 5}, {r::percent(1), r::title("Done.")}},
+         {percent(0), title("Shading..."), percent(20.0f / 22), percent(21.0f / 22), percent(1), title("Done.")}},
+        {{0, 3, 4, 6}, {percent(3.0f / 6), percent(4.0f / 6), percent(5.0f / 6), percent(1), title("Done.")}},
+        {{0, 5, 4, 5}, {percent(1), title("Done.")}},
     };
     for (const row &row : rows) {
         status_recorder recorder;
@@ -193,11 +190,11 @@ TEST(LambertShader, ShadingStopsAtTheBitmapsEdge)
     shader.Shade(&small, &hf, {0, 0, 100, 100});
     EXPECT_EQ(pixel_at(small, 16, 16), (bgra{90, 178, 90, 0}));
 
-    std::vector<std::string> expected{status_recorder::percent(0), status_recorder::title("Shading...")};
+    std::vector<posted> expected{percent(0), title("Shading...")};
     for (int y = 0; y <= 16; ++y)
-        expected.push_back(status_recorder::percent(float(y) / 100.0f));
-    expected.push_back(status_recorder::percent(1));
-    expected.push_back(status_recorder::title("Done."));
+        expected.push_back(percent(float(y) / 100.0f));
+    expected.push_back(percent(1));
+    expected.push_back(title("Done."));
     EXPECT_EQ(recorder.take(), expected);
 }
 
@@ -245,7 +242,7 @@ TEST(ThreadedLambertShader, MatchesThePlainShaderOnRandomTerrains)
         platform::image_buffer fast_image = marked_image(), plain_image = marked_image();
         status_recorder recorder;
         fast.Shade(&fast_image, &hf, r.rect);
-        const std::vector<std::string> fast_messages = recorder.take();
+        const std::vector<posted> fast_messages = recorder.take();
         reference::shade(plain, &plain_image, &hf, r.rect);
         EXPECT_EQ(fast_messages, recorder.take());
         ASSERT_EQ(std::memcmp(fast_image.bits(), plain_image.bits(),
