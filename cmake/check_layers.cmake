@@ -1,0 +1,40 @@
+# cmake -DSOURCE_DIR=... -DLAYERS=file -P check_layers.cmake
+#
+# Fails when a file includes a header from a folder that its layer does not
+# build on. LAYERS holds one line per layer, "PLACE=FOLDER,FOLDER,...": PLACE is
+# a folder (its own .h and .cpp files, main.cpp aside) or one .cpp file, and the
+# folders are those whose headers it may include. A quoted include without a
+# folder is the file's own folder.
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS "${LAYERS}" layers)
+set(violations "")
+foreach(layer IN LISTS layers)
+  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${layer}")
+  set(place "${CMAKE_MATCH_1}")
+  set(builds_on "${CMAKE_MATCH_2}")
+  string(REPLACE "," ";" allowed "${builds_on}")
+  if(place MATCHES "\\.cpp$")
+    set(files "${SOURCE_DIR}/${place}")
+  else()
+    file(GLOB files "${SOURCE_DIR}/${place}/*.h" "${SOURCE_DIR}/${place}/*.cpp")
+    list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  endif()
+  foreach(source IN LISTS files)
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS includes)
+      string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
+      set(header "${CMAKE_MATCH_1}")
+      get_filename_component(folder "${header}" DIRECTORY)
+      if(folder STREQUAL "")
+        continue()
+      endif()
+      if(NOT folder IN_LIST allowed)
+        string(APPEND violations "  ${shown} includes ${header}: ${place} builds on ${builds_on}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "Includes that go against the layers:\n${violations}")
+endif()
