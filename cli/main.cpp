@@ -12,13 +12,11 @@
 #include "options.h"
 #include "platform/clock_seed.h"
 #include "platform/status_sink.h"
-#include "png_writer.h"
 #include "progress_bar.h"
 #include "script/engine.h"
 #include "script_reader.h"
-#include "terrain/io/exchange_format.h"
-#include "terrain/io/heightmap_file.h"
 #include "view/point_capture_target.h"
+#include "workspace/terrain_actions.h"
 #include "workspace/working_set.h"
 
 namespace
@@ -27,7 +25,6 @@ namespace
 constexpr int exit_line_failed = 1;
 constexpr int exit_refused = 2;
 constexpr int exit_interrupted = 128 + SIGINT;
-constexpr int image_side = 1024;
 
 // Swallows the engine's traces under --quiet.
 class null_buffer : public std::streambuf
@@ -78,18 +75,17 @@ class error_stream
 };
 
 // Writes one output at the end with SIGINT held, so that an interrupt never
-// leaves it half-written; false, with `error` reported, when it failed.
-bool write_output(const std::function<bool(std::string &)> &write, std::ostream &errors)
+// leaves it half-written; false, with the failure reported, when it failed.
+bool write_output(const std::function<v_gui::action_result()> &write, std::ostream &errors)
 {
-    std::string error;
-    bool written;
+    v_gui::action_result written;
     {
         cli::sigint_held hold;
-        written = write(error);
+        written = write();
     }
-    if (!written)
-        report(errors, error);
-    return written;
+    if (!written.done)
+        report(errors, written.error);
+    return written.done;
 }
 
 int run(const cli::options &options, const std::vector<std::string> &lines, std::ostream &errors)
@@ -101,15 +97,16 @@ int run(const cli::options &options, const std::vector<std::string> &lines, std:
         ::srandom(*options.seed);
         platform::fix_clock_seed(*options.seed);
     }
-    std::string error;
-    if (!options.open.empty() && !terrainutil::open_heightmap(*set.hf, options.open, error)) {
-        report(errors, error);
+    v_gui::terrain_actions actions(set);
+    const auto refused = [&](const v_gui::action_result &start) {
+        if (!start.done)
+            report(errors, start.error);
+        return !start.done;
+    };
+    if (!options.open.empty() && refused(actions.open(options.open)))
         return exit_refused;
-    }
-    if (!options.import_file.empty() && !terrainutil::import_heightmap(*set.hf, options.import_file, error)) {
-        report(errors, error);
+    if (!options.import_file.empty() && refused(actions.import_heightmap(options.import_file)))
         return exit_refused;
-    }
 
     int status = EXIT_SUCCESS;
     terrainscript::engine &engine = *terrainscript::scriptengine();
@@ -133,27 +130,28 @@ int run(const cli::options &options, const std::vector<std::string> &lines, std:
         return true;
     };
     if (!options.save.empty()) {
-        if (!write_output([&](std::string &e) { return terrainutil::save_heightmap(*set.hf, options.save, e); },
-                          errors))
+        if (!write_output([&] { return actions.save(options.save); }, errors))
             return exit_refused;
         if (interrupted_after(options.save))
             return exit_interrupted;
     }
     if (!options.export_file.empty()) {
-        terrainutil::export_range range{};
+        v_gui::export_result exported;
         if (!write_output(
-                [&](std::string &e) { return terrainutil::export_heightmap(*set.hf, options.export_file, range, e); },
+                [&] {
+                    exported = actions.export_heightmap(options.export_file);
+                    return exported;
+                },
                 errors))
             return exit_refused;
-        report(errors, "exported " + options.export_file + ": " + terrainutil::range_text(range));
+        report(errors, v_gui::exported_text(options.export_file, exported.range));
         if (interrupted_after(options.export_file))
             return exit_interrupted;
     }
     if (!options.png.empty()) {
-        set.shader.Shade(set.bitmap.get(), set.hf.get(), {0, 0, image_side, image_side});
-        if (!write_output(
-                [&](std::string &e) { return cli::write_png(*set.bitmap, image_side, image_side, options.png, e); },
-                errors))
+        // Shaded first: only the writing holds SIGINT back.
+        const platform::image_buffer shaded = actions.shaded_image();
+        if (!write_output([&] { return actions.export_image(shaded, options.png); }, errors))
             return exit_refused;
         if (interrupted_after(options.png))
             return exit_interrupted;

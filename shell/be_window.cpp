@@ -5,17 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QImageWriter>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "platform/status_sink.h"
 #include "terrain/heightfield.h"
-#include "terrain/io/exchange_format.h"
-#include "terrain/io/heightmap_file.h"
 #include "view/widget/pixel_rect.h"
 
 namespace v_gui
@@ -30,8 +26,6 @@ constexpr int console_height = 76;
 // Space between the console and the terrain view.
 constexpr int pane_gap = 3;
 constexpr int max_history_memory_mib = 65536;
-// The exported image: the rectangle that vellacor-cli's --png writes.
-constexpr int image_side = 1024;
 constexpr const char *heightmap_filter = "Heightmaps (*.png *.r16 *.r32 *.pgm);;All files (*)";
 
 QSettings editor_settings()
@@ -45,9 +39,10 @@ int saved_history_memory_mib()
                       max_history_memory_mib);
 }
 
-std::string file_name_of(const std::string &path)
+// Nothing when the action was done, else its failure under `reporter`'s name.
+std::string failure_text(const char *reporter, const action_result &result)
 {
-    return std::filesystem::path(path).filename().string();
+    return result.done ? std::string() : std::string(reporter) + ": " + result.error + "\n";
 }
 
 // A menu shows "&" as a mnemonic; a file name keeps its own.
@@ -56,25 +51,6 @@ QString menu_text(const char *verb, const std::string &name)
     if (name.empty())
         return verb;
     return QString(verb) + " " + QString::fromStdString(name).replace("&", "&&");
-}
-
-// The shaded terrain as a PNG, written beside the file and renamed over it.
-std::string write_image(const platform::image_buffer &bitmap, const std::string &path)
-{
-    const QImage image =
-        QImage(bitmap.bits(), bitmap.width(), bitmap.height(), qsizetype(bitmap.bytes_per_row()), QImage::Format_RGB32)
-            .copy(0, 0, image_side, image_side);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return writer.errorString().toStdString();
-    }
-    if (!file.commit())
-        return file.errorString().toStdString();
-    return {};
 }
 
 } // namespace
@@ -155,6 +131,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
     InitCon(console);
 
     view->workingSet().control.set_observer(&history_);
+    actions_.emplace(view->workingSet(), &history_);
     const std::size_t budget = std::size_t(saved_history_memory_mib()) << 20;
     scripts_->post_task([this, budget] { history_.set_budget(budget); });
 }
@@ -272,77 +249,57 @@ void beWindow::MessageReceived(const platform::message &m)
 void beWindow::smooth()
 {
     scripts_->post_task([this] {
-        terrainutil::heightfield &hf = *hfMgr();
-        history_.record("smooth", hf, [&] {
-            hf.smooth(0, 0, float(hf.width()), float(hf.height()));
-            return true;
-        });
+        actions_->smooth();
         queue_.post([this] { view->update(); });
     });
 }
 
-// The console stays in display mode until the file is written or refused.
-void beWindow::save(const std::string &directory, const std::string &name)
+// The console stays in display mode until the action has run on the script
+// thread, and then shows the text the action gives.
+void beWindow::fileAction(const std::string &announcement, std::function<std::string()> action, bool redraw)
 {
-    console->holdDisplay("saving heightmap to: " + name + "\n");
-    const std::string path = (std::filesystem::path(directory) / name).string();
-    scripts_->post_task([this, path] {
-        std::string error;
-        const bool saved = terrainutil::save_heightmap(*hfMgr(), path, error);
-        console->releaseDisplay(saved ? "" : "beWindow::save: " + error + "\n");
+    console->holdDisplay(announcement + "\n");
+    scripts_->post_task([this, action = std::move(action), redraw] {
+        console->releaseDisplay(action());
+        if (redraw)
+            queue_.post([this] { view->update(); });
     });
 }
 
+void beWindow::save(const std::string &directory, const std::string &name)
+{
+    const std::string path = (std::filesystem::path(directory) / name).string();
+    fileAction("saving heightmap to: " + name,
+               [this, path] { return failure_text("beWindow::save", actions_->save(path)); });
+}
+
+// The view is not redrawn: the opened terrain is shown at its next draw.
 void beWindow::open(const std::string &path)
 {
-    console->holdDisplay("opening heightmap file.\n");
-    scripts_->post_task([this, path] {
-        std::string error;
-        terrainutil::heightfield &hf = *hfMgr();
-        const bool opened = history_.record("open " + file_name_of(path), hf,
-                                            [&] { return terrainutil::open_heightmap(hf, path, error); });
-        console->releaseDisplay(opened ? "" : "beWindow::open: " + error + "\n");
-    });
+    fileAction("opening heightmap file.",
+               [this, path] { return failure_text("beWindow::open", actions_->open(path)); });
 }
 
 void beWindow::importFile(const std::string &path)
 {
-    console->holdDisplay("importing heightmap from: " + file_name_of(path) + "\n");
-    scripts_->post_task([this, path] {
-        std::string error;
-        terrainutil::heightfield &hf = *hfMgr();
-        const bool imported = history_.record("import " + file_name_of(path), hf,
-                                              [&] { return terrainutil::import_heightmap(hf, path, error); });
-        console->releaseDisplay(imported ? "" : "beWindow::import: " + error + "\n");
-        queue_.post([this] { view->update(); });
-    });
+    fileAction(
+        "importing heightmap from: " + file_name_of(path),
+        [this, path] { return failure_text("beWindow::import", actions_->import_heightmap(path)); }, true);
 }
 
 void beWindow::exportFile(const std::string &path)
 {
-    console->holdDisplay("exporting heightmap to: " + file_name_of(path) + "\n");
-    scripts_->post_task([this, path] {
-        std::string error;
-        terrainutil::export_range range{};
-        if (terrainutil::export_heightmap(*hfMgr(), path, range, error))
-            console->releaseDisplay("exported " + file_name_of(path) + ": " + terrainutil::range_text(range) + "\n");
-        else
-            console->releaseDisplay("beWindow::export: " + error + "\n");
+    fileAction("exporting heightmap to: " + file_name_of(path), [this, path] {
+        const export_result exported = actions_->export_heightmap(path);
+        return exported.done ? exported_text(file_name_of(path), exported.range) + "\n"
+                             : failure_text("beWindow::export", exported);
     });
 }
 
 void beWindow::exportImage(const std::string &path)
 {
-    console->holdDisplay("exporting image to: " + file_name_of(path) + "\n");
-    scripts_->post_task([this, path] {
-        // A bitmap of its own: the view's may be on the screen meanwhile.
-        working_set &set = view->workingSet();
-        platform::image_buffer bitmap(set.bitmap->bounds());
-        set.shader.Shade(&bitmap, hfMgr(), {0, 0, image_side, image_side});
-        const std::string reason = write_image(bitmap, path);
-        console->releaseDisplay(reason.empty() ? ""
-                                               : "beWindow::exportImage: cannot write " + path + ": " + reason + "\n");
-    });
+    fileAction("exporting image to: " + file_name_of(path),
+               [this, path] { return failure_text("beWindow::exportImage", actions_->export_image(path)); });
 }
 
 void beWindow::undo()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include "view/widget/be_view.h"
 #include "view/widget/gui_queue.h"
 #include "workspace/edit_history.h"
+#include "workspace/terrain_actions.h"
 
 namespace v_gui
 {
@@ -75,6 +78,7 @@ class beWindow : public QMainWindow, public looper
   private:
     void buildMenus();
     QFileDialog *filePanel(const char *title, QFileDialog::AcceptMode mode, const char *filter, std::uint32_t what);
+    void fileAction(const std::string &announcement, std::function<std::string()> action, bool redraw = false);
     void smooth();
     void save(const std::string &directory, const std::string &name);
     void open(const std::string &path);
@@ -90,6 +94,8 @@ class beWindow : public QMainWindow, public looper
     gui_queue queue_;
     // After the queue it posts to; installed on the view's working set.
     edit_history history_;
+    // On the view's working set, recording into the history; used on the script thread.
+    std::optional<terrain_actions> actions_;
     // What the Edit and Terrain menus show, on the GUI thread.
     edit_history::names history_names_;
     bool run_in_progress_ = false;

@@ -4,7 +4,7 @@
 
 #include "platform/image_buffer.h"
 
-namespace cli
+namespace v_gui
 {
 
 // Writes the top-left width x height pixels of `image` as an 8-bit RGB PNG,
@@ -12,4 +12,4 @@ namespace cli
 // file as it was. On failure `error` names the file and the reason.
 bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error);
 
-} // namespace cli
+} // namespace v_gui

@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "view/png_writer.h"
 
 #include <cstdint>
 #include <png.h>
@@ -6,7 +6,7 @@
 
 #include "platform/atomic_write.h"
 
-namespace cli
+namespace v_gui
 {
 
 namespace
@@ -64,4 +64,4 @@ bool write_png(const platform::image_buffer &image, int width, int height, const
     return reason.empty();
 }
 
-} // namespace cli
+} // namespace v_gui

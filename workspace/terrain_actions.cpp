@@ -1,0 +1,85 @@
+#include "workspace/terrain_actions.h"
+
+#include <filesystem>
+
+#include "terrain/io/heightmap_file.h"
+#include "view/png_writer.h"
+
+namespace v_gui
+{
+
+std::string file_name_of(const std::string &path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string exported_text(const std::string &file, const terrainutil::export_range &range)
+{
+    return "exported " + file + ": " + terrainutil::range_text(range);
+}
+
+terrain_actions::terrain_actions(working_set &set, edit_history *history) : set_(set), history_(history) {}
+
+action_result terrain_actions::record(const std::string &step, const std::function<bool(std::string &)> &change)
+{
+    action_result result;
+    const auto attempt = [&] { return change(result.error); };
+    result.done = history_ ? history_->record(step, *set_.hf, attempt) : attempt();
+    return result;
+}
+
+action_result terrain_actions::smooth()
+{
+    terrainutil::heightfield &hf = *set_.hf;
+    return record("smooth", [&](std::string &) {
+        hf.smooth(0, 0, float(hf.width()), float(hf.height()));
+        return true;
+    });
+}
+
+action_result terrain_actions::open(const std::string &path)
+{
+    return record("open " + file_name_of(path),
+                  [&](std::string &error) { return terrainutil::open_heightmap(*set_.hf, path, error); });
+}
+
+action_result terrain_actions::save(const std::string &path) const
+{
+    action_result result;
+    result.done = terrainutil::save_heightmap(*set_.hf, path, result.error);
+    return result;
+}
+
+action_result terrain_actions::import_heightmap(const std::string &path)
+{
+    return record("import " + file_name_of(path),
+                  [&](std::string &error) { return terrainutil::import_heightmap(*set_.hf, path, error); });
+}
+
+export_result terrain_actions::export_heightmap(const std::string &path) const
+{
+    export_result result;
+    result.done = terrainutil::export_heightmap(*set_.hf, path, result.range, result.error);
+    return result;
+}
+
+platform::image_buffer terrain_actions::shaded_image() const
+{
+    platform::image_buffer image(set_.bitmap->bounds());
+    set_.shader.Shade(&image, set_.hf.get(), {0, 0, exported_image_side, exported_image_side});
+    return image;
+}
+
+action_result terrain_actions::export_image(const std::string &path) const
+{
+    return export_image(shaded_image(), path);
+}
+
+action_result terrain_actions::export_image(const platform::image_buffer &shaded, const std::string &path) const
+{
+    action_result result;
+    result.done = write_png(shaded, exported_image_side, exported_image_side, path, result.error);
+    return result;
+}
+
+} // namespace v_gui

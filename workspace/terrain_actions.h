@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/image_buffer.h"
+#include "terrain/io/exchange_format.h"
+#include "workspace/edit_history.h"
+#include "workspace/working_set.h"
+
+namespace v_gui
+{
+
+// What an action came to. When it failed, `error` is one line naming the file
+// and the reason; callers put their own name in front of it.
+struct action_result {
+    bool done = false;
+    std::string error;
+};
+
+struct export_result : action_result {
+    terrainutil::export_range range{};
+};
+
+// "exported FILE: lowest L, highest H": how an export is reported, with the
+// file named as the caller shows it.
+std::string exported_text(const std::string &file, const terrainutil::export_range &range);
+
+// A file as the undo steps and the editor's messages name it: without its folder.
+std::string file_name_of(const std::string &path);
+
+// The side of the exported image: the rectangle (0, 0, 1024, 1024) of the shaded terrain.
+inline constexpr int exported_image_side = 1024;
+
+// The file and terrain actions of the editor and vellacor-cli, on a working
+// set's terrain. With an edit history, each change of the terrain is one undo
+// step: "smooth", "open FILE" and "import FILE", FILE being the file's name
+// without its folder. A failed action leaves the terrain and any old file as
+// they were.
+//
+// Call where no line or run can touch the terrain meanwhile: under the
+// engine's execution lock, or before or after every line has run. Nothing is
+// printed here; the callers say what happened, each in its own words.
+class terrain_actions
+{
+  public:
+    explicit terrain_actions(working_set &set, edit_history *history = nullptr);
+
+    // Smooths the whole terrain.
+    action_result smooth();
+    // The heightmap file.
+    action_result open(const std::string &path);
+    action_result save(const std::string &path) const;
+    // The exchange formats, by the file's extension.
+    action_result import_heightmap(const std::string &path);
+    export_result export_heightmap(const std::string &path) const;
+
+    // The shaded terrain as an 8-bit RGB PNG. The shading is an image of its
+    // own, so a picture of the terrain on the screen is left alone; it can be
+    // made first where only the writing is to be guarded.
+    platform::image_buffer shaded_image() const;
+    action_result export_image(const std::string &path) const;
+    action_result export_image(const platform::image_buffer &shaded, const std::string &path) const;
+
+  private:
+    // Runs `change`, as one step named `step` when there is a history.
+    action_result record(const std::string &step, const std::function<bool(std::string &error)> &change);
+
+    working_set &set_;
+    edit_history *history_;
+};
+
+} // namespace v_gui
