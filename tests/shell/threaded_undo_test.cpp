@@ -1,6 +1,8 @@
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -325,6 +327,31 @@ TEST_F(ThreadedEditorHistory, ExportImageWritesTheShadedTerrain)
     EXPECT_NE(console().text().find("beWindow::exportImage: cannot write " + (dir / "missing" / "view.png").string()),
               std::string::npos)
         << console().text();
+}
+
+// One writer for the shaded image: the editor's export and vellacor-cli's
+// --png of the same terrain are the same file, byte for byte.
+TEST_F(ThreadedEditorHistory, ExportImageIsTheSameFileAsTheRunnersPng)
+{
+    roughen();
+    platform::message save(v_gui::save_what);
+    save.add_string("directory", dir.string());
+    save.add_string("name", "terrain.hf");
+    window.MessageReceived(save);
+    post(v_gui::export_image_what, dir / "editor.png");
+    wait_for_script_thread();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+
+    const std::string runner = std::string(VELLACOR_CLI) + " --quiet --open '" + (dir / "terrain.hf").string() +
+                               "' --png '" + (dir / "runner.png").string() + "' </dev/null >/dev/null";
+    ASSERT_EQ(std::system(runner.c_str()), 0);
+    const auto bytes = [](const std::filesystem::path &p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string editor_png = bytes(dir / "editor.png");
+    ASSERT_FALSE(editor_png.empty());
+    EXPECT_TRUE(editor_png == bytes(dir / "runner.png"));
 }
 
 TEST_F(ThreadedEditorHistory, EditMenuShowsTheStepsAndTheMemorySetting)
