@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,76 @@ TEST_F(ThreadedPalette, StartsHiddenWithTheSevenToolsFoldedAndNothingSelected)
     }
     EXPECT_TRUE(list().selectedItems().isEmpty());
     EXPECT_FALSE(editor().isVisible());
+}
+
+// A property row as the palette built it: its kind, properties and slider range.
+struct shown_row {
+    char kind; // 'p'oint, 'f'loat or 'i'nt
+    std::string x;
+    std::string y;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+    std::int32_t step = 0;
+    float floatifier = 0.0f;
+    friend bool operator==(const shown_row &, const shown_row &) = default;
+    friend std::ostream &operator<<(std::ostream &os, const shown_row &r)
+    {
+        return os << r.kind << ' ' << r.x << ' ' << r.y << ' ' << r.min << ".." << r.max << " step " << r.step << " x"
+                  << r.floatifier;
+    }
+};
+
+shown_row shown(QTreeWidgetItem *item)
+{
+    if (auto *point = dynamic_cast<v_toolbar::pointListItem *>(item))
+        return {'p', point->property, point->property_y};
+    if (auto *number = dynamic_cast<v_toolbar::floatListItem *>(item))
+        return {'f', number->property, "", number->min, number->max, number->step, number->floatifier};
+    if (auto *number = dynamic_cast<v_toolbar::intListItem *>(item))
+        return {'i', number->property, "", number->min, number->max, number->step};
+    return {'?', "", ""};
+}
+
+TEST_F(ThreadedPalette, ListsEveryToolsPropertyRowsInOrderWithTheirSliderRanges)
+{
+    const auto point = [](const char *x, const char *y) { return shown_row{'p', x, y}; };
+    const auto real = [](const char *p, std::int32_t min, std::int32_t max, float floatifier) {
+        return shown_row{'f', p, "", min, max, 1, floatifier};
+    };
+    const auto whole = [](const char *p, std::int32_t min, std::int32_t max) {
+        return shown_row{'i', p, "", min, max, 1};
+    };
+    const std::vector<std::vector<shown_row>> expected{
+        {point("start-x", "start-y"), real("peak-size", 500, 30000, 0.01f), real("ridge-width", 1, 3000, 0.01f),
+         real("ridge-height", -100, 100, 0.01f), whole("num-iterations", 1, 50000)},
+        {real("ridge-width", 1, 3000, 0.01f), real("ridge-height", -100, 100, 0.01f),
+         whole("num-iterations", 1, 50000)},
+        {point("end-x", "end-y"), point("start-x", "start-y"), real("erosion-length", 1, 3000, 0.01f),
+         real("erosion-width", 1, 3000, 0.01f), real("erosion-depth", 1, 1000, 0.01f),
+         real("erosion-percent", 1, 1000, 0.001f)},
+        {point("end-x", "end-y"), point("start-x", "start-y"), real("deposit-length", 1, 3000, 0.01f),
+         real("deposit-width", 1, 3000, 0.01f), real("deposit-depth", 1, 1000, 0.01f),
+         real("deposit-percent", 1, 1000, 0.001f)},
+        {real("slough-width", 1, 3000, 0.01f), real("slough", 1, 100, 0.01f), whole("num-iterations", 1, 50000)},
+        {point("end-x", "end-y"), point("start-x", "start-y"), real("maximum-change", 1, 50000, 0.01f),
+         real("rate-of-change", 1, 100, 0.01f)},
+        {point("end-x", "end-y"), point("start-x", "start-y"), real("maximum-change", 1, 50000, 0.01f),
+         real("rate-of-change", 1, 100, 0.01f), real("deposit-length", 1, 3000, 0.01f),
+         real("deposit-width", 1, 3000, 0.01f), real("deposit-depth", 1, 100, 0.01f),
+         real("deposit-percent", 1, 1000, 0.001f)},
+    };
+    const std::vector<std::string> names{"cf-peak-builder", "cf-builder",      "ridge-erode",    "ridge-deposit",
+                                         "rain-erode",      "fractal-builder", "fractal-deposit"};
+    ASSERT_EQ(list().topLevelItemCount(), int(expected.size()));
+    for (int i = 0; i < list().topLevelItemCount(); ++i) {
+        auto *button = static_cast<v_gui::cmndButton *>(list().topLevelItem(i));
+        SCOPED_TRACE(button->label);
+        EXPECT_EQ(button->name, names[std::size_t(i)]);
+        std::vector<shown_row> rows;
+        for (int k = 0; k < button->childCount(); ++k)
+            rows.push_back(shown(button->child(k)));
+        EXPECT_EQ(rows, expected[std::size_t(i)]);
+    }
 }
 
 TEST_F(ThreadedPalette, RightClickOnTheTerrainCentresItOnThePointer)
