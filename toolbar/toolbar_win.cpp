@@ -14,14 +14,14 @@ namespace v_gui
 namespace
 {
 
-v_toolbar::toolbarItem *property_item(const std::string &object, const v_toolbar::property_row &p)
+v_toolbar::toolbarItem *property_item(const std::string &object, const terraintool::palette_row &p)
 {
     switch (p.kind) {
-    case v_toolbar::property_row::point:
+    case terraintool::palette_row::point:
         return new v_toolbar::pointListItem(object, p.property, p.property_y);
-    case v_toolbar::property_row::float_value:
+    case terraintool::palette_row::float_value:
         return new v_toolbar::floatListItem(object, p.property, p.min, p.max, p.step, p.floatifier);
-    case v_toolbar::property_row::int_value:
+    case terraintool::palette_row::int_value:
         return new v_toolbar::intListItem(object, p.property, p.min, p.max, p.step);
     }
     return nullptr;

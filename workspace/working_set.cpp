@@ -4,13 +4,7 @@
 
 #include "script/engine.h"
 #include "script/object_manager.h"
-#include "terrain/tools/collagen_builder.h"
-#include "terrain/tools/collagen_peak_builder.h"
-#include "terrain/tools/fractal_builder.h"
-#include "terrain/tools/fractal_deposit.h"
-#include "terrain/tools/rain_erode.h"
-#include "terrain/tools/ridge_deposit.h"
-#include "terrain/tools/ridge_erode.h"
+#include "terrain/tools/tool_kinds.h"
 
 namespace v_gui
 {
@@ -49,25 +43,11 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     // The fractalizer's constructor reads the map's size through hfMgr.
     _height_field_ = hf.get();
 
-    tools.push_back(std::make_unique<terraintool::collagen_builder>());
-    tools.push_back(std::make_unique<terraintool::collagen_peak_builder>());
-    tools.push_back(std::make_unique<terraintool::erode>());
-    tools.push_back(std::make_unique<terraintool::deposit>());
-    tools.push_back(std::make_unique<terraintool::rain_erode>());
-    tools.push_back(std::make_unique<terraintool::fractalizer>());
-    tools.push_back(std::make_unique<terraintool::fractal_deposit>());
-    const char *const names[] = {
-        terraintool::collagen_builder::script_name,
-        terraintool::collagen_peak_builder::script_name,
-        terraintool::erode::script_name,
-        terraintool::deposit::script_name,
-        terraintool::rain_erode::script_name,
-        terraintool::fractalizer::script_name,
-        terraintool::fractal_deposit::script_name,
-    };
-    for (std::size_t i = 0; i < tools.size(); ++i) {
-        tools[i]->attach(&control, names[i]);
-        registry[names[i]] = tools[i].get();
+    for (const terraintool::tool_kind &kind : terraintool::tool_kinds()) {
+        const char *name = kind.description().script_name;
+        tools.push_back(kind.make());
+        tools.back()->attach(&control, name);
+        registry[name] = tools.back().get();
     }
 }
 

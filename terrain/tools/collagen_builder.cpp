@@ -5,29 +5,44 @@
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
 #include "terrain/tools/fault_walk.h"
+#include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
 
 namespace terraintool
 {
 
+const property_table<collagen_builder> &collagen_builder::properties()
+{
+    using tool = collagen_builder;
+    static const property_table<tool> table{
+        {
+            {"num-iterations", &tool::num_iterations, 1000},
+            {"ridge-width", &tool::ridge_width, 4.0f},
+            {"ridge-height", &tool::ridge_height, 0.25f},
+        },
+        {
+            slider_row(&tool::ridge_width, 1, 3000, 0.01f),
+            slider_row(&tool::ridge_height, -100, 100, 0.01f),
+            slider_row(&tool::num_iterations, 1, 50000),
+        },
+    };
+    return table;
+}
+
 collagen_builder::collagen_builder()
 {
-    create_int_property("num-iterations", 1000);
-    create_float_property("ridge-width", 4.0f);
-    create_float_property("ridge-height", 0.25f);
+    properties().create(*this);
 }
 
 void collagen_builder::properties_changed()
 {
-    get_int_property("num-iterations", &num_iterations);
-    get_float_property("ridge-width", &ridge_width);
-    get_float_property("ridge-height", &ridge_height);
+    properties().read(*this);
 }
 
 bool collagen_builder::refused() const
 {
     if (num_iterations > 0 && !brush_ends(ridge_width)) {
-        refuse_run(script_name, "ridge-width must be below 8388608");
+        refuse_run(script_name, brush_refusal(properties().name_of(&collagen_builder::ridge_width)));
         return true;
     }
     return false;

@@ -15,6 +15,7 @@ class collagen_builder : public tool_base
     static constexpr const char *script_name = "cf-builder";
 
     collagen_builder();
+    static const property_table<collagen_builder> &properties();
 
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
@@ -23,9 +24,9 @@ class collagen_builder : public tool_base
     virtual int StatusPercent() const;
     virtual const char *StatusText() const;
 
-    std::int32_t num_iterations = 1000;
-    float ridge_width = 4.0f;
-    float ridge_height = 0.25f;
+    std::int32_t num_iterations;
+    float ridge_width;
+    float ridge_height;
     float progress = 0.0f;
 
   private:

@@ -2,70 +2,82 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/clock_seed.h"
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
 #include "terrain/tools/fault_walk.h"
+#include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
 #include "terrain/tools/stoppable_smooth.h"
 
 namespace terraintool
 {
 
+const property_table<collagen_peak_builder> &collagen_peak_builder::properties()
+{
+    using tool = collagen_peak_builder;
+    static const property_table<tool> table{
+        {
+            {"num-iterations", &tool::num_iterations, 1000},
+            {"ridge-width", &tool::ridge_width, 8.0f},
+            {"ridge-height", &tool::ridge_height, 0.25f},
+            {"peak-size", &tool::peak_size, 50.0f},
+            {"start-x", &tool::start_x, 100.0f},
+            {"start-y", &tool::start_y, 100.0f},
+        },
+        {
+            point_row(&tool::start_x, &tool::start_y),
+            slider_row(&tool::peak_size, 500, 30000, 0.01f),
+            slider_row(&tool::ridge_width, 1, 3000, 0.01f),
+            slider_row(&tool::ridge_height, -100, 100, 0.01f),
+            slider_row(&tool::num_iterations, 1, 50000),
+        },
+    };
+    return table;
+}
+
 collagen_peak_builder::collagen_peak_builder()
 {
-    create_int_property("num-iterations", 1000);
-    create_float_property("ridge-width", 8.0f);
-    create_float_property("ridge-height", 0.25f);
-    create_float_property("peak-size", 50.0f);
-    create_float_property("start-x", 100.0f);
-    create_float_property("start-y", 100.0f);
+    properties().create(*this);
 }
 
 void collagen_peak_builder::properties_changed()
 {
-    get_int_property("num-iterations", &num_iterations);
-    get_float_property("ridge-width", &ridge_width);
-    get_float_property("ridge-height", &ridge_height);
-    get_float_property("peak-size", &peak_size);
-    get_float_property("start-x", &start_x);
-    get_float_property("start-y", &start_y);
+    properties().read(*this);
 }
 
-bool collagen_peak_builder::refused() const
+std::string collagen_peak_builder::refusal() const
 {
+    using tool = collagen_peak_builder;
+    const auto name = [](auto field) { return std::string(properties().name_of(field)); };
+    const std::string size = name(&tool::peak_size);
     // Below 1 the length draw has no range.
-    if (!(peak_size >= 1.0f)) {
-        refuse_run(script_name, "peak-size must be at least 1");
-        return true;
-    }
-    if (!std::isfinite(start_x) || !std::isfinite(start_y)) {
-        refuse_run(script_name,
-                   std::isfinite(start_x) ? "start-y must be a finite number" : "start-x must be a finite number");
-        return true;
-    }
+    if (!(peak_size >= 1.0f))
+        return size + " must be at least 1";
+    const std::pair<float, float tool::*> centre_sides[] = {{start_x, &tool::start_x}, {start_y, &tool::start_y}};
+    for (const auto &[centre, field] : centre_sides)
+        if (!std::isfinite(centre))
+            return name(field) + " must be a finite number";
     // Every ridge stays inside the smoothed square, so this also keeps the
     // walks' steps exact, and it rules out a peak-size whose low 32 bits are 0.
-    if (!steps_of_one_end(start_x - peak_size, start_x + peak_size)) {
-        refuse_run(script_name, "start-x - peak-size to start-x + peak-size must lie within -16777216 to 16777216");
-        return true;
-    }
-    if (!steps_of_one_end(start_y - peak_size, start_y + peak_size)) {
-        refuse_run(script_name, "start-y - peak-size to start-y + peak-size must lie within -16777216 to 16777216");
-        return true;
-    }
-    if (num_iterations > 0 && !brush_ends(ridge_width)) {
-        refuse_run(script_name, "ridge-width must be below 8388608");
-        return true;
-    }
-    return false;
+    for (const auto &[centre, field] : centre_sides)
+        if (!steps_of_one_end(centre - peak_size, centre + peak_size))
+            return name(field) + " - " + size + " to " + name(field) + " + " + size + " must lie within " +
+                   within_limits(step_limit);
+    if (num_iterations > 0 && !brush_ends(ridge_width))
+        return brush_refusal(properties().name_of(&tool::ridge_width));
+    return {};
 }
 
 void collagen_peak_builder::Run(terrainutil::heightfield *hf)
 {
-    if (refused())
+    if (const std::string reason = refusal(); !reason.empty()) {
+        refuse_run(script_name, reason);
         return;
+    }
     const float sx = start_x;
     const float sy = start_y;
     post_run_opening("Running collagen/faulting peak build tool");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "terrain/tools/tool_base.h"
 
@@ -15,6 +16,7 @@ class collagen_peak_builder : public tool_base
     static constexpr const char *script_name = "cf-peak-builder";
 
     collagen_peak_builder();
+    static const property_table<collagen_peak_builder> &properties();
 
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
@@ -23,16 +25,17 @@ class collagen_peak_builder : public tool_base
     virtual int StatusPercent() const;
     virtual const char *StatusText() const;
 
-    std::int32_t num_iterations = 1000;
-    float ridge_width = 8.0f;
-    float ridge_height = 0.25f;
-    float start_x = 100.0f;
-    float start_y = 100.0f;
-    float peak_size = 50.0f;
+    std::int32_t num_iterations;
+    float ridge_width;
+    float ridge_height;
+    float start_x;
+    float start_y;
+    float peak_size;
     float progress = 0.0f;
 
   private:
-    bool refused() const;
+    // Why a run with these values could not proceed, or empty.
+    std::string refusal() const;
 };
 
 } // namespace terraintool

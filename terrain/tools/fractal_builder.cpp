@@ -7,6 +7,7 @@
 
 #include "platform/clock_seed.h"
 #include "platform/conversions.h"
+#include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
 #include "terrain/tools/stoppable_smooth.h"
 #include "terrain/tools/subdivision.h"
@@ -14,24 +15,36 @@
 namespace terraintool
 {
 
-fractalizer::fractalizer() : end_x(static_cast<float>(hfMgr()->width())), end_y(static_cast<float>(hfMgr()->height()))
+const property_table<fractalizer> &fractalizer::properties()
 {
-    create_float_property("maximum-change", 50.0f);
-    create_float_property("rate-of-change", 0.2f);
-    create_float_property("start-x", 0.0f);
-    create_float_property("start-y", 0.0f);
-    create_float_property("end-x", end_x);
-    create_float_property("end-y", end_y);
+    using tool = fractalizer;
+    static const property_table<tool> table{
+        {
+            {"maximum-change", &tool::maximum_change, 50.0f},
+            {"rate-of-change", &tool::rate_of_change, 0.2f},
+            {"start-x", &tool::start_x, 0.0f},
+            {"start-y", &tool::start_y, 0.0f},
+            {"end-x", &tool::end_x, map_side::width},
+            {"end-y", &tool::end_y, map_side::height},
+        },
+        {
+            point_row(&tool::end_x, &tool::end_y),
+            point_row(&tool::start_x, &tool::start_y),
+            slider_row(&tool::maximum_change, 1, 50000, 0.01f),
+            slider_row(&tool::rate_of_change, 1, 100, 0.01f),
+        },
+    };
+    return table;
+}
+
+fractalizer::fractalizer()
+{
+    properties().create(*this);
 }
 
 void fractalizer::properties_changed()
 {
-    get_float_property("maximum-change", &maximum_change);
-    get_float_property("rate-of-change", &rate_of_change);
-    get_float_property("start-x", &start_x);
-    get_float_property("start-y", &start_y);
-    get_float_property("end-x", &end_x);
-    get_float_property("end-y", &end_y);
+    properties().read(*this);
 }
 
 void fractalizer::fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change)
@@ -59,7 +72,7 @@ std::string side_refusal(const area_side &side)
     if (!std::isfinite(side.end))
         return end + " must be a finite number";
     if (!steps_of_one_end(side.start - 3.0f, side.end + 3.0f))
-        return start + " - 3 to " + end + " + 3 must lie within -16777216 to 16777216";
+        return start + " - 3 to " + end + " + 3 must lie within " + within_limits(step_limit);
     // The width is the divisor of the draws.
     const std::int32_t width = platform::to_i32(side.end - side.start);
     if (width == 0)
@@ -67,7 +80,8 @@ std::string side_refusal(const area_side &side)
     // The draws lie at or after the start, whatever the sign of the width.
     const float last = side.start + static_cast<float>(std::abs(std::int64_t{width}) - 1);
     if (!(side.start >= -subdivision_limit && last <= subdivision_limit))
-        return "the rectangles from " + start + " over " + end + " - " + start + " must lie within -2097152 to 2097152";
+        return "the rectangles from " + start + " over " + end + " - " + start + " must lie within " +
+               within_limits(subdivision_limit);
     return {};
 }
 
@@ -75,8 +89,11 @@ std::string side_refusal(const area_side &side)
 
 bool fractalizer::refused() const
 {
+    const auto side_of = [this](float fractalizer::*start, float fractalizer::*end) {
+        return area_side{this->*start, this->*end, properties().name_of(start), properties().name_of(end)};
+    };
     for (const area_side &side :
-         {area_side{start_x, end_x, "start-x", "end-x"}, area_side{start_y, end_y, "start-y", "end-y"}}) {
+         {side_of(&fractalizer::start_x, &fractalizer::end_x), side_of(&fractalizer::start_y, &fractalizer::end_y)}) {
         const std::string refusal = side_refusal(side);
         if (!refusal.empty()) {
             refuse_run(script_name, refusal);

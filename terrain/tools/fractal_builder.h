@@ -15,18 +15,19 @@ class fractalizer : public tool_base
 
     // Reads the size of hfMgr()'s heightfield, which must exist.
     fractalizer();
+    static const property_table<fractalizer> &properties();
 
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
     const char *Name() const override { return "terrain fractalizer tool"; }
     void fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change);
 
-    float start_x = 0.0f;
-    float start_y = 0.0f;
+    float start_x;
+    float start_y;
     float end_x;
     float end_y;
-    float maximum_change = 50.0f;
-    float rate_of_change = 0.2f;
+    float maximum_change;
+    float rate_of_change;
 
   private:
     bool refused() const;

@@ -3,29 +3,46 @@
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
 #include "terrain/rain_sweep.h"
+#include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
 
 namespace terraintool
 {
 
+const property_table<rain_erode> &rain_erode::properties()
+{
+    using tool = rain_erode;
+    static const property_table<tool> table{
+        {
+            {"num-iterations", &tool::num_iterations, 15000},
+            // Works at 0.01 until the first write copies the default of 0.1 in,
+            // so an apply before any set sloughs less: kept, scripts see it.
+            {"slough", &tool::slough, 0.1f, 0.01f},
+            {"slough-width", &tool::slough_width, 1.5f},
+        },
+        {
+            slider_row(&tool::slough_width, 1, 3000, 0.01f),
+            slider_row(&tool::slough, 1, 100, 0.01f),
+            slider_row(&tool::num_iterations, 1, 50000),
+        },
+    };
+    return table;
+}
+
 rain_erode::rain_erode()
 {
-    create_int_property("num-iterations", 15000);
-    create_float_property("slough", 0.1f);
-    create_float_property("slough-width", 1.5f);
+    properties().create(*this);
 }
 
 void rain_erode::properties_changed()
 {
-    get_int_property("num-iterations", &num_iterations);
-    get_float_property("slough", &slough);
-    get_float_property("slough-width", &slough_width);
+    properties().read(*this);
 }
 
 void rain_erode::Run(terrainutil::heightfield *hf)
 {
     if (num_iterations > 0 && !brush_ends(slough_width)) {
-        refuse_run(script_name, "slough-width must be below 8388608");
+        refuse_run(script_name, brush_refusal(properties().name_of(&rain_erode::slough_width)));
         return;
     }
     post_run_opening("Simulating rain erosion...");

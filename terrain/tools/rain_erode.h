@@ -24,6 +24,7 @@ class rain_erode : public tool_base
     };
 
     rain_erode();
+    static const property_table<rain_erode> &properties();
 
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
@@ -34,9 +35,9 @@ class rain_erode : public tool_base
     virtual int StatusPercent() const;
     virtual const char *StatusText() const;
 
-    std::int32_t num_iterations = 15000;
-    float slough = 0.01f;
-    float slough_width = 1.5f;
+    std::int32_t num_iterations;
+    float slough;
+    float slough_width;
     float progress = 0.0f;
 };
 

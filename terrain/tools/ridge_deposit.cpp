@@ -5,34 +5,49 @@
 namespace terraintool
 {
 
+const property_table<deposit> &deposit::properties()
+{
+    using tool = deposit;
+    // The depth starts at 1 while its default is 3, and a first apply without
+    // a set runs with 1: kept, since scripts see it.
+    static const property_table<tool> table{
+        {
+            {"deposit-length", &tool::deposit_length, 12.0f},
+            {"deposit-width", &tool::deposit_width, 3.0f},
+            {"deposit-depth", &tool::deposit_depth, 3.0f, 1.0f},
+            {"start-x", &tool::start_x, 100.0f},
+            {"start-y", &tool::start_y, 100.0f},
+            {"end-x", &tool::end_x, 200.0f},
+            {"end-y", &tool::end_y, 200.0f},
+            {"deposit-percent", &tool::deposit_percent, 0.01f},
+        },
+        {
+            point_row(&tool::end_x, &tool::end_y),
+            point_row(&tool::start_x, &tool::start_y),
+            slider_row(&tool::deposit_length, 1, 3000, 0.01f),
+            slider_row(&tool::deposit_width, 1, 3000, 0.01f),
+            slider_row(&tool::deposit_depth, 1, 1000, 0.01f),
+            slider_row(&tool::deposit_percent, 1, 1000, 0.001f),
+        },
+    };
+    return table;
+}
+
 deposit::deposit()
 {
-    create_float_property("deposit-length", 12.0f);
-    create_float_property("deposit-width", 3.0f);
-    create_float_property("deposit-depth", 3.0f);
-    create_float_property("start-x", 100.0f);
-    create_float_property("start-y", 100.0f);
-    create_float_property("end-x", 200.0f);
-    create_float_property("end-y", 200.0f);
-    create_float_property("deposit-percent", 0.01f);
+    properties().create(*this);
 }
 
 void deposit::properties_changed()
 {
-    get_float_property("deposit-length", &deposit_length);
-    get_float_property("deposit-width", &deposit_width);
-    get_float_property("deposit-depth", &deposit_depth);
-    get_float_property("start-x", &start_x);
-    get_float_property("start-y", &start_y);
-    get_float_property("end-x", &end_x);
-    get_float_property("end-y", &end_y);
-    get_float_property("deposit-percent", &deposit_percent);
+    properties().read(*this);
 }
 
 void deposit::Run(terrainutil::heightfield *hf)
 {
     const ridge_line line{start_x, start_y, end_x, end_y, deposit_length, deposit_percent};
-    const std::string refusal = ridge_refusal(line, {"deposit-length", "deposit-percent"}, step_limit);
+    const std::string refusal = ridge_refusal(
+        line, ridge_names_in(properties(), &deposit::deposit_length, &deposit::deposit_percent), step_limit);
     if (!refusal.empty()) {
         refuse_run(script_name, refusal);
         return;

@@ -14,6 +14,7 @@ class deposit : public tool_base
     static constexpr const char *script_name = "ridge-deposit";
 
     deposit();
+    static const property_table<deposit> &properties();
 
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
@@ -22,14 +23,14 @@ class deposit : public tool_base
     virtual int StatusPercent() const { return 0; }
     virtual const char *StatusText() const { return "not yet implemented"; }
 
-    float deposit_length = 12.0f;
-    float deposit_width = 3.0f;
-    float deposit_depth = 1.0f;
-    float start_x = 100.0f;
-    float start_y = 100.0f;
-    float end_x = 200.0f;
-    float end_y = 200.0f;
-    float deposit_percent = 0.01f;
+    float deposit_length;
+    float deposit_width;
+    float deposit_depth;
+    float start_x;
+    float start_y;
+    float end_x;
+    float end_y;
+    float deposit_percent;
 };
 
 } // namespace terraintool

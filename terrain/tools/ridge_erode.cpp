@@ -5,34 +5,49 @@
 namespace terraintool
 {
 
+const property_table<erode> &erode::properties()
+{
+    using tool = erode;
+    // The depth and the percent start elsewhere than their defaults, and a
+    // first apply without a set runs with them: kept, since scripts see it.
+    static const property_table<tool> table{
+        {
+            {"erosion-length", &tool::erosion_length, 12.0f},
+            {"erosion-width", &tool::erosion_width, 3.0f},
+            {"erosion-depth", &tool::erosion_depth, 3.0f, 1.0f},
+            {"start-x", &tool::start_x, 100.0f},
+            {"start-y", &tool::start_y, 100.0f},
+            {"end-x", &tool::end_x, 200.0f},
+            {"end-y", &tool::end_y, 200.0f},
+            {"erosion-percent", &tool::erosion_percent, 0.01f, 0.02f},
+        },
+        {
+            point_row(&tool::end_x, &tool::end_y),
+            point_row(&tool::start_x, &tool::start_y),
+            slider_row(&tool::erosion_length, 1, 3000, 0.01f),
+            slider_row(&tool::erosion_width, 1, 3000, 0.01f),
+            slider_row(&tool::erosion_depth, 1, 1000, 0.01f),
+            slider_row(&tool::erosion_percent, 1, 1000, 0.001f),
+        },
+    };
+    return table;
+}
+
 erode::erode()
 {
-    create_float_property("erosion-length", 12.0f);
-    create_float_property("erosion-width", 3.0f);
-    create_float_property("erosion-depth", 3.0f);
-    create_float_property("start-x", 100.0f);
-    create_float_property("start-y", 100.0f);
-    create_float_property("end-x", 200.0f);
-    create_float_property("end-y", 200.0f);
-    create_float_property("erosion-percent", 0.01f);
+    properties().create(*this);
 }
 
 void erode::properties_changed()
 {
-    get_float_property("erosion-length", &erosion_length);
-    get_float_property("erosion-width", &erosion_width);
-    get_float_property("erosion-depth", &erosion_depth);
-    get_float_property("start-x", &start_x);
-    get_float_property("start-y", &start_y);
-    get_float_property("end-x", &end_x);
-    get_float_property("end-y", &end_y);
-    get_float_property("erosion-percent", &erosion_percent);
+    properties().read(*this);
 }
 
 void erode::Run(terrainutil::heightfield *hf)
 {
     const ridge_line line{start_x, start_y, end_x, end_y, erosion_length, erosion_percent};
-    const std::string refusal = ridge_refusal(line, {"erosion-length", "erosion-percent"}, step_limit);
+    const std::string refusal =
+        ridge_refusal(line, ridge_names_in(properties(), &erode::erosion_length, &erode::erosion_percent), step_limit);
     if (!refusal.empty()) {
         refuse_run(script_name, refusal);
         return;

@@ -14,6 +14,7 @@ class erode : public tool_base
     static constexpr const char *script_name = "ridge-erode";
 
     erode();
+    static const property_table<erode> &properties();
 
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
@@ -22,14 +23,14 @@ class erode : public tool_base
     virtual int StatusPercent() const { return 0; }
     virtual const char *StatusText() const { return "not yet implemented"; }
 
-    float erosion_length = 12.0f;
-    float erosion_width = 3.0f;
-    float erosion_depth = 1.0f;
-    float start_x = 100.0f;
-    float start_y = 100.0f;
-    float end_x = 200.0f;
-    float end_y = 200.0f;
-    float erosion_percent = 0.02f;
+    float erosion_length;
+    float erosion_width;
+    float erosion_depth;
+    float start_x;
+    float start_y;
+    float end_x;
+    float end_y;
+    float erosion_percent;
 };
 
 } // namespace terraintool

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "terrain/tools/run_guards.h"
+
 namespace terraintool
 {
 
@@ -33,11 +35,6 @@ std::int64_t walk_steps(float length)
     return steps;
 }
 
-std::string within(float limit)
-{
-    return std::to_string(std::lround(-limit)) + " to " + std::to_string(std::lround(limit));
-}
-
 } // namespace
 
 std::string ridge_refusal(const ridge_line &line, const ridge_names &names, float limit)
@@ -50,12 +47,14 @@ std::string ridge_refusal(const ridge_line &line, const ridge_names &names, floa
     if (!seeds_pass_end(line.percent))
         return percent + " is too small to reach the end of the segment";
     if (line.length > longest_walk)
-        return length + " must be at most 2097152";
+        return length + " must be at most " + limit_text(longest_walk);
     // Without a step nothing is drawn or smoothed, whatever the coordinates.
     if (!(0.0f < line.length))
         return {};
-    const std::pair<float, const char *> coordinates[] = {
-        {line.start_x, "start-x"}, {line.start_y, "start-y"}, {line.end_x, "end-x"}, {line.end_y, "end-y"}};
+    const std::pair<float, const char *> coordinates[] = {{line.start_x, names.start_x},
+                                                          {line.start_y, names.start_y},
+                                                          {line.end_x, names.end_x},
+                                                          {line.end_y, names.end_y}};
     for (const auto &[value, name] : coordinates)
         if (!std::isfinite(value))
             return std::string(name) + " must be a finite number";
@@ -66,10 +65,14 @@ std::string ridge_refusal(const ridge_line &line, const ridge_names &names, floa
         return std::min(a, b) - reach > -static_cast<double>(limit) &&
                std::max(a, b) + reach < static_cast<double>(limit);
     };
+    const auto widened = [&](const char *from, const char *to) {
+        return std::string(from) + " to " + to + ", widened by walks of this " + length + ", must lie within " +
+               within_limits(limit);
+    };
     if (!inside(line.start_x, line.end_x))
-        return "start-x to end-x, widened by walks of this " + length + ", must lie within " + within(limit);
+        return widened(names.start_x, names.end_x);
     if (!inside(line.start_y, line.end_y))
-        return "start-y to end-y, widened by walks of this " + length + ", must lie within " + within(limit);
+        return widened(names.start_y, names.end_y);
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "platform/region.h"
 #include "platform/status_sink.h"
 #include "terrain/heightfield.h"
+#include "terrain/tools/property_table.h"
 #include "terrain/tools/run_control.h"
 
 namespace terraintool
@@ -26,7 +27,19 @@ struct ridge_line {
 struct ridge_names {
     const char *length;
     const char *percent;
+    const char *start_x;
+    const char *start_y;
+    const char *end_x;
+    const char *end_y;
 };
+
+// The names `table` gives the length, the percent and the segment's ends.
+template <class Tool>
+ridge_names ridge_names_in(const property_table<Tool> &table, float Tool::*length, float Tool::*percent)
+{
+    return {table.name_of(length),         table.name_of(percent),      table.name_of(&Tool::start_x),
+            table.name_of(&Tool::start_y), table.name_of(&Tool::end_x), table.name_of(&Tool::end_y)};
+}
 
 // Why runs with these parameters could not end, or could leave the range
 // (+-limit) in which their float loops and subdivisions still shrink; empty

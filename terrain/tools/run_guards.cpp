@@ -1,5 +1,7 @@
 #include "terrain/tools/run_guards.h"
 
+#include <cmath>
+
 #include "platform/status_sink.h"
 #include "script/engine.h"
 
@@ -20,6 +22,21 @@ void refuse_run(const char *tool, const std::string &reason)
 bool steps_of_one_end(float from, float to)
 {
     return !(from <= to) || (from > -step_limit && to < step_limit);
+}
+
+std::string limit_text(float limit)
+{
+    return std::to_string(std::lround(limit));
+}
+
+std::string within_limits(float limit)
+{
+    return limit_text(-limit) + " to " + limit_text(limit);
+}
+
+std::string brush_refusal(const char *property)
+{
+    return std::string(property) + " must be below " + limit_text(brush_radius_limit);
 }
 
 } // namespace terraintool

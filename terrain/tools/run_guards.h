@@ -20,6 +20,12 @@ void refuse_run(const char *tool, const std::string &reason);
 // or both bounds lie strictly inside the range where the step is exact.
 bool steps_of_one_end(float from, float to);
 
+// A limit as the refusals print it, "-limit to limit" for a range, and the
+// refusal of a brush radius at or beyond brush_radius_limit.
+std::string limit_text(float limit);
+std::string within_limits(float limit);
+std::string brush_refusal(const char *property);
+
 // Whether a ring brush of this radius ends (NaN draws no ring).
 inline bool brush_ends(float radius)
 {

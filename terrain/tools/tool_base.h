@@ -7,6 +7,8 @@
 namespace terraintool
 {
 
+template <class Tool> class property_table;
+
 // A terrain tool: a script object whose properties are its parameters and
 // whose apply runs it once on the one heightfield.
 class tool_base : public terrainscript::script_object

@@ -37,7 +37,7 @@ TEST(ToolLimits, TheLongestAcceptedWalkIsWhereItsStepStalls)
     }
     EXPECT_EQ(k, 2097152.0f);
 
-    const terraintool::ridge_names names{"erosion-length", "erosion-percent"};
+    const terraintool::ridge_names names{"erosion-length", "erosion-percent", "start-x", "start-y", "end-x", "end-y"};
     EXPECT_EQ(terraintool::ridge_refusal({0.0f, 0.0f, 1.0f, 1.0f, k, 2.0f}, names, 1e30f), "");
     EXPECT_EQ(terraintool::ridge_refusal({0.0f, 0.0f, 1.0f, 1.0f, std::nextafter(k, 1e30f), 2.0f}, names, 1e30f),
               "erosion-length must be at most 2097152");
