@@ -3,56 +3,48 @@
 #include <string>
 #include <vector>
 
+#include "terrain/tools/tool_kinds.h"
 #include "working_set_fixture.h"
 
 namespace
 {
 
-// A tool of the working set, a block that sets every property of it to a
-// value that keeps a run short, and its properties by type.
+// A tool of the working set and a block that sets every property of it to a
+// value that keeps a run short.
 struct tool_case {
     const char *name;
     std::vector<std::string> small;
-    std::vector<std::string> floats;
-    std::vector<std::string> ints;
 };
 
+// The tool's properties of one type, as its table declares them.
+std::vector<std::string> properties_of(const char *tool, terraintool::property_type type)
+{
+    std::vector<std::string> names;
+    for (const terraintool::property_info &p : terraintool::description_of(tool).properties)
+        if (p.type == type)
+            names.push_back(p.name);
+    return names;
+}
+
 const tool_case tools[] = {
-    {"cf-builder",
-     {"\"num-iterations\" = 2", "\"ridge-width\" = 4.0", "\"ridge-height\" = 0.25"},
-     {"ridge-width", "ridge-height"},
-     {"num-iterations"}},
+    {"cf-builder", {"\"num-iterations\" = 2", "\"ridge-width\" = 4.0", "\"ridge-height\" = 0.25"}},
     {"cf-peak-builder",
      {"\"num-iterations\" = 2", "\"ridge-width\" = 4.0", "\"ridge-height\" = 0.25", "\"peak-size\" = 10.0",
-      "\"start-x\" = 20.0", "\"start-y\" = 20.0"},
-     {"ridge-width", "ridge-height", "peak-size", "start-x", "start-y"},
-     {"num-iterations"}},
+      "\"start-x\" = 20.0", "\"start-y\" = 20.0"}},
     {"ridge-erode",
      {"\"erosion-length\" = 2.0", "\"erosion-width\" = 3.0", "\"erosion-depth\" = 3.0", "\"start-x\" = 10.0",
-      "\"start-y\" = 10.0", "\"end-x\" = 40.0", "\"end-y\" = 40.0", "\"erosion-percent\" = 0.5"},
-     {"erosion-length", "erosion-width", "erosion-depth", "start-x", "start-y", "end-x", "end-y", "erosion-percent"},
-     {}},
+      "\"start-y\" = 10.0", "\"end-x\" = 40.0", "\"end-y\" = 40.0", "\"erosion-percent\" = 0.5"}},
     {"ridge-deposit",
      {"\"deposit-length\" = 2.0", "\"deposit-width\" = 3.0", "\"deposit-depth\" = 3.0", "\"start-x\" = 10.0",
-      "\"start-y\" = 10.0", "\"end-x\" = 40.0", "\"end-y\" = 40.0", "\"deposit-percent\" = 0.5"},
-     {"deposit-length", "deposit-width", "deposit-depth", "start-x", "start-y", "end-x", "end-y", "deposit-percent"},
-     {}},
+      "\"start-y\" = 10.0", "\"end-x\" = 40.0", "\"end-y\" = 40.0", "\"deposit-percent\" = 0.5"}},
     {"fractal-deposit",
      {"\"deposit-length\" = 2.0", "\"deposit-width\" = 3.0", "\"deposit-depth\" = 3.0", "\"maximum-change\" = 50.0",
       "\"rate-of-change\" = 0.9", "\"start-x\" = 10.0", "\"start-y\" = 10.0", "\"end-x\" = 40.0", "\"end-y\" = 40.0",
-      "\"deposit-percent\" = 0.5"},
-     {"deposit-length", "deposit-width", "deposit-depth", "maximum-change", "rate-of-change", "start-x", "start-y",
-      "end-x", "end-y", "deposit-percent"},
-     {}},
-    {"rain-erode",
-     {"\"num-iterations\" = 1", "\"slough\" = 0.1", "\"slough-width\" = 1.5"},
-     {"slough", "slough-width"},
-     {"num-iterations"}},
+      "\"deposit-percent\" = 0.5"}},
+    {"rain-erode", {"\"num-iterations\" = 1", "\"slough\" = 0.1", "\"slough-width\" = 1.5"}},
     {"fractal-builder",
      {"\"start-x\" = 0.0", "\"start-y\" = 0.0", "\"end-x\" = 16.0", "\"end-y\" = 16.0", "\"maximum-change\" = 50.0",
-      "\"rate-of-change\" = 0.2"},
-     {"start-x", "start-y", "end-x", "end-y", "maximum-change", "rate-of-change"},
-     {}},
+      "\"rate-of-change\" = 0.2"}},
 };
 
 // As typed: not a number, infinities (also by overflow), the largest floats,
@@ -108,8 +100,8 @@ TEST_P(HostileValue, InAnyOnePropertyARunEndsOrIsRefused)
                 apply_checked();
             }
     };
-    sweep(GetParam().floats, float_values);
-    sweep(GetParam().ints, int_values);
+    sweep(properties_of(GetParam().name, terraintool::property_type::float_value), float_values);
+    sweep(properties_of(GetParam().name, terraintool::property_type::int_value), int_values);
 }
 
 TEST_P(HostileValue, InEveryPropertyAtOnceARunEndsOrIsRefused)
@@ -118,7 +110,7 @@ TEST_P(HostileValue, InEveryPropertyAtOnceARunEndsOrIsRefused)
         SCOPED_TRACE(std::string("every float property = ") + value);
         set_small();
         run("properties");
-        for (const std::string &property : GetParam().floats)
+        for (const std::string &property : properties_of(GetParam().name, terraintool::property_type::float_value))
             run("\"" + property + "\" = " + value);
         run("end-properties");
         apply_checked();
