@@ -46,6 +46,7 @@
 #include "terrain/tools/run_control.h"
 #include "terrain/tools/run_guards.h"
 #include "terrain/tools/subdivision.h"
+#include "terrain/tools/tool_kinds.h"
 #include "view/point_capture_target.h"
 #include "workspace/working_set.h"
 
@@ -105,15 +106,18 @@ void keep_run_small(terrainscript::script_object *object)
     } else if (auto *t = dynamic_cast<erode *>(object)) {
         cap_ridge(t->erosion_length, t->erosion_percent,
                   {t->start_x, t->start_y, t->end_x, t->end_y, t->erosion_length, t->erosion_percent},
-                  {"erosion-length", "erosion-percent"}, step_limit);
+                  ridge_names_in(erode::properties(), &erode::erosion_length, &erode::erosion_percent), step_limit);
     } else if (auto *t = dynamic_cast<deposit *>(object)) {
         cap_ridge(t->deposit_length, t->deposit_percent,
                   {t->start_x, t->start_y, t->end_x, t->end_y, t->deposit_length, t->deposit_percent},
-                  {"deposit-length", "deposit-percent"}, step_limit);
+                  ridge_names_in(deposit::properties(), &deposit::deposit_length, &deposit::deposit_percent),
+                  step_limit);
     } else if (auto *t = dynamic_cast<fractal_deposit *>(object)) {
         cap_ridge(t->deposit_length, t->deposit_percent,
                   {t->start_x, t->start_y, t->end_x, t->end_y, t->deposit_length, t->deposit_percent},
-                  {"deposit-length", "deposit-percent"}, subdivision_limit);
+                  ridge_names_in(fractal_deposit::properties(), &fractal_deposit::deposit_length,
+                                 &fractal_deposit::deposit_percent),
+                  subdivision_limit);
     } else if (auto *t = dynamic_cast<rain_erode *>(object)) {
         cap_count(t->num_iterations);
         cap_brush(t->slough_width);
@@ -179,37 +183,23 @@ bool applies(terrainscript::engine &e, std::string line)
     return !e.capture_input && !e.properties_mode && e.getkeyword(line) == "apply";
 }
 
-template <class... Tools>
-std::unique_ptr<terraintool::tool_base> fresh_like(const terraintool::tool_base &tool,
-                                                   terraintool::run_control &control)
-{
-    std::unique_ptr<terraintool::tool_base> fresh;
-    const auto make = [&]<class Tool>() {
-        if (!fresh && dynamic_cast<const Tool *>(&tool)) {
-            fresh = std::make_unique<Tool>();
-            fresh->attach(&control, Tool::script_name);
-        }
-    };
-    (make.template operator()<Tools>(), ...);
-    return fresh;
-}
-
 // Replaces every tool and view command of the set by a new one in its place,
 // as the set's constructor made them: the fractalizer, for one, takes its
 // rectangle from the size of the terrain it is built beside.
 void renew(v_gui::working_set &set, v_gui::headless_view &view)
 {
-    using namespace terraintool;
     static terrainutil::heightfield full_size;
     _height_field_ = &full_size;
     auto &registry = terrainscript::objectmgr()->objects;
-    for (auto &tool : set.tools) {
-        auto fresh = fresh_like<collagen_builder, collagen_peak_builder, erode, deposit, rain_erode, fractalizer,
-                                fractal_deposit>(*tool, set.control);
+    // The set holds its tools in the order of the list it made them from.
+    const auto &kinds = terraintool::tool_kinds();
+    for (std::size_t i = 0; i < set.tools.size(); ++i) {
+        auto fresh = kinds[i].make();
+        fresh->attach(&set.control, kinds[i].description().script_name);
         for (auto &entry : registry)
-            if (entry.second == tool.get())
+            if (entry.second == set.tools[i].get())
                 entry.second = fresh.get();
-        tool = std::move(fresh);
+        set.tools[i] = std::move(fresh);
     }
     _height_field_ = set.hf.get();
 

@@ -9,9 +9,9 @@ namespace terraintool
 const property_table<fractal_deposit> &fractal_deposit::properties()
 {
     using tool = fractal_deposit;
-    // Length, width, depth and rate work at 12, 3, 0.05 and 0.1 until the first
-    // write copies the defaults in, so an apply before any set differs: kept,
-    // scripts see it. The percent is read right after the depth.
+    // Length, width, depth and rate start at 12, 3, 0.05 and 0.1, not at their
+    // defaults: a first apply without a set runs with them, which scripts see,
+    // so they stay. The percent is read right after the depth.
     static const property_table<tool> table{
         {
             {"deposit-length", &tool::deposit_length, 15.0f, 12.0f},

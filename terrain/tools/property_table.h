@@ -19,8 +19,8 @@ enum class map_side { width, height };
 // That side of hfMgr()'s heightfield, which must exist.
 float map_size(map_side side);
 
-// One property of a tool: its name, the field it feeds, the default it is
-// created with and the value its field starts with.
+// One property of a tool: {name, field, default} or, where the field starts
+// at another value than the default, {name, field, default, start}.
 template <class Tool> struct tool_property {
     using field_type = std::variant<float Tool::*, std::int32_t Tool::*>;
     using value_type = std::variant<float, std::int32_t, map_side>;

@@ -15,8 +15,8 @@ const property_table<rain_erode> &rain_erode::properties()
     static const property_table<tool> table{
         {
             {"num-iterations", &tool::num_iterations, 15000},
-            // Works at 0.01 until the first write copies the default of 0.1 in,
-            // so an apply before any set sloughs less: kept, scripts see it.
+            // Starts at 0.01, not at its default: a first apply without a set
+            // runs with it, which scripts see, so it stays.
             {"slough", &tool::slough, 0.1f, 0.01f},
             {"slough-width", &tool::slough_width, 1.5f},
         },

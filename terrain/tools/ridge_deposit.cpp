@@ -8,8 +8,8 @@ namespace terraintool
 const property_table<deposit> &deposit::properties()
 {
     using tool = deposit;
-    // The depth starts at 1 while its default is 3, and a first apply without
-    // a set runs with 1: kept, since scripts see it.
+    // The depth starts at 1, not at its default: a first apply without a set
+    // runs with it, which scripts see, so it stays.
     static const property_table<tool> table{
         {
             {"deposit-length", &tool::deposit_length, 12.0f},

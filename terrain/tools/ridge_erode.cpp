@@ -8,8 +8,8 @@ namespace terraintool
 const property_table<erode> &erode::properties()
 {
     using tool = erode;
-    // The depth and the percent start elsewhere than their defaults, and a
-    // first apply without a set runs with them: kept, since scripts see it.
+    // The depth starts at 1 and the percent at 0.02, not at their defaults: a
+    // first apply without a set runs with them, which scripts see, so they stay.
     static const property_table<tool> table{
         {
             {"erosion-length", &tool::erosion_length, 12.0f},

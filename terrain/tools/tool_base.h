@@ -7,6 +7,7 @@
 namespace terraintool
 {
 
+// Every tool's static properties() returns its table (property_table.h).
 template <class Tool> class property_table;
 
 // A terrain tool: a script object whose properties are its parameters and
