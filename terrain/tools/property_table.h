@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -82,16 +83,18 @@ template <class Tool> class property_table
                    std::vector<field_type> read_order = {})
         : properties_(std::move(properties)), read_order_(std::move(read_order))
     {
+        std::vector<field_type> fields;
+        for (const auto &p : properties_)
+            fields.push_back(p.field);
         if (read_order_.empty())
-            for (const auto &p : properties_)
-                read_order_.push_back(p.field);
+            read_order_ = fields;
         description_.script_name = Tool::script_name;
         for (const auto &p : properties_)
             description_.properties.push_back({p.name, type_of(p.field)});
         for (const auto &entry : palette)
             description_.palette.push_back(row_of(entry));
-        for (const field_type &field : read_order_)
-            name_of(field);
+        if (!std::is_permutation(read_order_.begin(), read_order_.end(), fields.begin(), fields.end()))
+            throw std::logic_error(std::string(Tool::script_name) + ": the read order must list every field once");
     }
 
     // Gives every field its starting value and creates every property with its default.
