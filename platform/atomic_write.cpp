@@ -4,7 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include "platform/save_target.h"
 
 namespace platform
 {
@@ -15,17 +20,66 @@ namespace
 std::string temporary_beside(const std::string &path)
 {
     static std::atomic<unsigned> counter{0};
-    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    return temporary_prefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
 // Makes the rename itself durable; a directory that cannot be synced is no failure of the write.
 void sync_directory_of(const std::string &path)
 {
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    file d(dir, file::mode::read);
+    file d(folder_of(path), file::mode::read);
     if (d.is_open())
         d.sync();
+}
+
+// The new file takes the owner, group and mode of the one it replaces. An
+// owner that may not be given away (a user's save onto another's file) stays
+// the saver's; the group is then kept where the saver belongs to it.
+std::string keep_attributes(file &out, const struct stat &old)
+{
+    const int fd = out.descriptor();
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    // After the change of owner, which clears the set-id bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return describe_error(errno);
+    return {};
+}
+
+// A file with more than one hard link cannot be replaced by a rename without
+// splitting it from its other names. The new content is whole and synced in
+// the temporary before the file is touched; it is then copied over the file
+// in place. A failure or crash during that copy leaves the temporary whole
+// beside the file; `touched` says whether the copy had begun.
+std::string copy_into(file &temporary, const std::string &temp_path, const std::string &path, const struct stat &old,
+                      bool &touched)
+{
+    touched = false;
+    file target(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat now;
+    if (!target.is_open() || ::fstat(target.descriptor(), &now) != 0)
+        return describe_error(errno);
+    if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
+        return "the file changed while it was saved";
+    const off_t length = temporary.size();
+    touched = true;
+    auto kept = [&](int err) { return describe_error(err) + " (the new file is whole in " + temp_path + ")"; };
+    // Room for all of it first, where the file system can promise it.
+    if (length > 0 && ::fallocate(target.descriptor(), 0, 0, length) != 0 && errno != EOPNOTSUPP)
+        return kept(errno);
+    std::vector<char> buffer(1 << 20);
+    if (temporary.seek(0) != 0)
+        return kept(errno);
+    for (off_t done = 0; done < length;) {
+        errno = 0;
+        const ssize_t n = temporary.read(buffer.data(), buffer.size());
+        if (n <= 0 || !target.write_all(buffer.data(), std::size_t(n)))
+            return kept(errno);
+        done += n;
+    }
+    errno = 0;
+    if (::ftruncate(target.descriptor(), length) != 0 || !target.sync() || !target.close())
+        return kept(errno);
+    return {};
 }
 
 } // namespace
@@ -37,14 +91,20 @@ std::string describe_error(int err)
 
 std::string write_beside_then_rename(const std::string &path, const std::function<std::string(file &)> &write)
 {
+    save_target target;
+    if (std::string refusal = find_save_target(path, target); !refusal.empty())
+        return refusal;
+    remove_dead_temporaries(target.path);
+
     // The name is easy to guess, so it may be taken: by the temporary of a
     // killed save, or by a link planted to have us write elsewhere. Whatever
     // is there stays untouched; the next name is tried.
     std::string temp;
     file out;
     for (int attempt = 0; attempt < 100 && !out.is_open(); ++attempt) {
-        temp = temporary_beside(path);
-        out = file(temp, file::mode::create_write);
+        temp = temporary_beside(target.path);
+        // Private until it has the old file's mode: it may hold what only the owner may read.
+        out = file(temp, target.exists ? file::mode::create_private : file::mode::create_write);
         if (!out.is_open() && out.open_error() != EEXIST)
             break;
     }
@@ -57,13 +117,37 @@ std::string write_beside_then_rename(const std::string &path, const std::functio
     };
     if (std::string reason = write(out); !reason.empty())
         return fail(reason);
+    if (target.exists)
+        if (std::string reason = keep_attributes(out, target.old); !reason.empty())
+            return fail(reason);
     errno = 0;
-    if (!out.sync() || !out.close())
+    if (!out.sync())
         return fail(describe_error(errno));
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
+    if (target.exists && target.old.st_nlink > 1) {
+        bool touched = false;
+        std::string reason = copy_into(out, temp, target.path, target.old, touched);
+        out.close();
+        if (reason.empty() || !touched)
+            ::unlink(temp.c_str());
+        return reason;
+    }
+    if (!out.close())
         return fail(describe_error(errno));
-    sync_directory_of(path);
+    if (std::rename(temp.c_str(), target.path.c_str()) != 0)
+        return fail(describe_error(errno));
+    sync_directory_of(target.path);
     return {};
+}
+
+std::string write_to_standard_output(const std::function<std::string(file &)> &write)
+{
+    file out(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!out.is_open())
+        return describe_error(errno);
+    if (std::string reason = write(out); !reason.empty())
+        return reason;
+    errno = 0;
+    return out.close() ? std::string() : describe_error(errno);
 }
 
 } // namespace platform

@@ -15,6 +15,16 @@ std::string describe_error(int err);
 // failure, or an empty string), syncs it and renames it over `path`. On any
 // failure the new file is removed and an old file at `path` stays as it was.
 // Returns the reason of the failure, or an empty string.
+//
+// A link at `path` is written through: the file it leads to is replaced and
+// the link stays. The new file keeps the mode, and where the saver may give
+// them, the owner and group of the old one. A file with several hard links
+// stays one file: it is overwritten in place from the finished temporary.
+// A folder, device, FIFO or socket is never replaced. Temporaries left beside
+// `path` by saves of processes that are gone are removed first.
 std::string write_beside_then_rename(const std::string &path, const std::function<std::string(file &)> &write);
+
+// Runs `write` on standard output. Returns the reason of a failure, or an empty string.
+std::string write_to_standard_output(const std::function<std::string(file &)> &write);
 
 } // namespace platform

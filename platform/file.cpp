@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +13,8 @@ namespace platform
 
 file::file(const std::string &path, mode m)
 {
-    int flags = m == mode::read ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int flags = m == mode::read ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, m == mode::create_private ? 0600 : 0666);
     if (fd_ < 0)
         open_error_ = errno;
 }
@@ -102,6 +104,41 @@ bool file::close()
         return true;
     int fd = std::exchange(fd_, -1);
     return ::close(fd) == 0;
+}
+
+namespace
+{
+
+std::string type_refusal(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return std::strerror(EISDIR);
+    return S_ISREG(st.st_mode) ? std::string() : not_a_regular_file;
+}
+
+} // namespace
+
+std::string open_regular_file(const std::string &path, file &in)
+{
+    // Looked at before the open, so a device is never opened at all; and again
+    // after it, in case something else took the name in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (std::string refusal = type_refusal(st); !refusal.empty())
+        return refusal;
+    file opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.is_open() || ::fstat(opened.descriptor(), &st) != 0)
+        return std::strerror(errno);
+    if (std::string refusal = type_refusal(st); !refusal.empty())
+        return refusal;
+    in = std::move(opened);
+    return {};
+}
+
+void report_file_size_limit_as_error()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace platform

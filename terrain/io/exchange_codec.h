@@ -10,6 +10,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/file.h"
+#include "terrain/io/map_size.h"
 
 // Readers and writers behind exchange_format.h. Each returns the reason of its
 // failure, or an empty string when it succeeded.
@@ -21,10 +22,6 @@ struct grid16 {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint16_t> samples;
 };
-
-// A power of two from 1 to 8192, the sizes the heightfield and the heightmap file allow.
-bool valid_size(std::uint32_t n);
-std::string size_reason(std::uint32_t width, std::uint32_t height);
 
 // Samples move through a buffer of 8192 at a time, so a large
 // terrain needs no second copy of itself in bytes.

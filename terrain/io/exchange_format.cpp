@@ -169,9 +169,11 @@ bool import_heightmap(heightfield &hf, const std::string &path, std::string &err
     if (!format) {
         reason = unknown_format;
     } else {
-        platform::file in(path, platform::file::mode::read);
+        platform::file in;
         try {
-            reason = in.is_open() ? read_as(*format, in, hf) : platform::describe_error(in.open_error());
+            reason = platform::open_regular_file(path, in);
+            if (reason.empty())
+                reason = read_as(*format, in, hf);
         } catch (const std::bad_alloc &) {
             reason = "not enough memory";
         }

@@ -106,7 +106,7 @@ class png_session
 
 struct png_header {
     png_uint_32 width = 0, height = 0;
-    int depth = 0, colour = 0;
+    int depth = 0, colour = 0, interlace = 0;
 };
 
 // The functions that call setjmp keep nothing with a destructor in their frame,
@@ -117,21 +117,55 @@ bool read_header(png_structp png, png_infop info, png_header *header)
         return false;
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &header->width, &header->height, &header->depth, &header->colour, nullptr, nullptr,
-                 nullptr);
-    png_set_interlace_handling(png);
+    png_get_IHDR(png, info, &header->width, &header->height, &header->depth, &header->colour, &header->interlace,
+                 nullptr, nullptr);
     if (little_endian_host)
         png_set_swap(png);
     png_read_update_info(png, info);
     return true;
 }
 
-bool read_rows(png_structp png, png_bytepp rows)
+// Appends `rows` rows of `columns` samples, one at a time: the storage grows
+// with the rows the file really holds, whatever its header claims.
+bool read_rows(png_structp png, std::uint32_t columns, std::uint32_t rows, std::vector<std::uint16_t> *samples)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_read_image(png, rows);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::size_t at = samples->size();
+        samples->resize(at + columns);
+        png_read_row(png, reinterpret_cast<png_bytep>(samples->data() + at), nullptr);
+    }
+    return true;
+}
+
+bool read_end(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_read_end(png, nullptr);
+    return true;
+}
+
+// An interlaced image comes as seven reduced images, each read whole before
+// the next, and is put together once all of them are there.
+bool read_interlaced(png_structp png, grid16 &grid)
+{
+    std::vector<std::uint16_t> passes[PNG_INTERLACE_ADAM7_PASSES];
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+        const std::uint32_t columns = PNG_PASS_COLS(grid.width, pass), rows = PNG_PASS_ROWS(grid.height, pass);
+        if (columns != 0 && rows != 0 && !read_rows(png, columns, rows, &passes[pass]))
+            return false;
+    }
+    grid.samples.resize(std::size_t(grid.width) * grid.height);
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+        const std::uint32_t columns = PNG_PASS_COLS(grid.width, pass);
+        for (std::size_t i = 0; i < passes[pass].size(); ++i) {
+            const std::size_t x = PNG_COL_FROM_PASS_COL(i % columns, pass),
+                              y = PNG_ROW_FROM_PASS_ROW(i / columns, pass);
+            grid.samples[x + grid.width * y] = passes[pass][i];
+        }
+    }
     return true;
 }
 
@@ -213,11 +247,10 @@ std::string read_png(platform::file &in, grid16 &grid)
 
     grid.width = header.width;
     grid.height = header.height;
-    grid.samples.resize(std::size_t(grid.width) * grid.height);
-    std::vector<png_bytep> rows(grid.height);
-    for (std::uint32_t y = 0; y < grid.height; ++y)
-        rows[y] = reinterpret_cast<png_bytep>(grid.samples.data() + std::size_t(y) * grid.width);
-    if (!read_rows(reader.png(), rows.data()))
+    const bool rows_read = header.interlace == PNG_INTERLACE_NONE
+                               ? read_rows(reader.png(), grid.width, grid.height, &grid.samples)
+                               : read_interlaced(reader.png(), grid);
+    if (!rows_read || !read_end(reader.png()))
         return failure(io);
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/file.h"
+#include "terrain/io/map_size.h"
 
 namespace terrainutil
 {
@@ -15,8 +16,6 @@ namespace
 {
 
 static_assert(std::endian::native == std::endian::little, "heights are written and read in host byte order");
-
-constexpr std::uint32_t max_size = 8192;
 
 void put_u32(unsigned char *out, std::uint32_t v)
 {
@@ -27,11 +26,6 @@ void put_u32(unsigned char *out, std::uint32_t v)
 std::uint32_t get_u32(const unsigned char *in)
 {
     return std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24;
-}
-
-bool valid_size(std::uint32_t n)
-{
-    return n != 0 && n <= max_size && std::has_single_bit(n);
 }
 
 } // namespace
@@ -60,9 +54,9 @@ bool open_heightmap(heightfield &hf, const std::string &path, std::string &error
         return false;
     };
 
-    platform::file in(path, platform::file::mode::read);
-    if (!in.is_open())
-        return fail(platform::describe_error(in.open_error()));
+    platform::file in;
+    if (std::string refusal = platform::open_regular_file(path, in); !refusal.empty())
+        return fail(refusal);
     const off_t length = in.size();
     if (length < 0)
         return fail(platform::describe_error(errno));
@@ -74,8 +68,7 @@ bool open_heightmap(heightfield &hf, const std::string &path, std::string &error
         return fail(platform::describe_error(errno));
     const std::uint32_t width = get_u32(header), height = get_u32(header + 4);
     if (!valid_size(width) || !valid_size(height))
-        return fail("the size " + std::to_string(width) + " x " + std::to_string(height) +
-                    " is not a power of two from 1 to 8192");
+        return fail(size_reason(width, height));
     const std::uint64_t expected = 8 + 4 * std::uint64_t(width) * height;
     if (std::uint64_t(length) != expected)
         return fail("the file holds " + std::to_string(length) + " bytes where its size " + std::to_string(width) +

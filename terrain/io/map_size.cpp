@@ -1,0 +1,28 @@
+#include "terrain/io/map_size.h"
+
+#include <bit>
+
+namespace terrainutil
+{
+
+namespace
+{
+
+std::string side_text(std::uint32_t side)
+{
+    return std::to_string(static_cast<std::int32_t>(side));
+}
+
+} // namespace
+
+bool valid_size(std::uint32_t n)
+{
+    return n != 0 && n <= 8192 && std::has_single_bit(n);
+}
+
+std::string size_reason(std::uint32_t width, std::uint32_t height)
+{
+    return "the size " + side_text(width) + " x " + side_text(height) + " is not a power of two from 1 to 8192";
+}
+
+} // namespace terrainutil
