@@ -11,10 +11,13 @@
 #include "interrupt.h"
 #include "options.h"
 #include "platform/clock_seed.h"
+#include "platform/file.h"
 #include "platform/status_sink.h"
 #include "progress_bar.h"
 #include "script/engine.h"
 #include "script_reader.h"
+#include "terrain/io/exchange_format.h"
+#include "view/png_writer.h"
 #include "view/point_capture_target.h"
 #include "workspace/terrain_actions.h"
 #include "workspace/working_set.h"
@@ -74,6 +77,20 @@ class error_stream
     std::ostream runner_{nullptr};
 };
 
+// While one lives, what the engine prints goes where the runner's messages
+// go: standard output carries a file written to it and nothing else.
+class engine_output_moved
+{
+  public:
+    explicit engine_output_moved(std::ostream &to) : saved_(std::cout.rdbuf(to.rdbuf())) {}
+    engine_output_moved(const engine_output_moved &) = delete;
+    engine_output_moved &operator=(const engine_output_moved &) = delete;
+    ~engine_output_moved() { std::cout.rdbuf(saved_); }
+
+  private:
+    std::streambuf *saved_;
+};
+
 // Writes one output at the end with SIGINT held, so that an interrupt never
 // leaves it half-written; false, with the failure reported, when it failed.
 bool write_output(const std::function<v_gui::action_result()> &write, std::ostream &errors)
@@ -90,6 +107,9 @@ bool write_output(const std::function<v_gui::action_result()> &write, std::ostre
 
 int run(const cli::options &options, const std::vector<std::string> &lines, std::ostream &errors)
 {
+    std::optional<engine_output_moved> moved;
+    if (options.writes_standard_output())
+        moved.emplace(errors);
     v_gui::headless_view view;
     v_gui::working_set set(view);
     cli::sigint_watch interrupt(set.control);
@@ -135,25 +155,42 @@ int run(const cli::options &options, const std::vector<std::string> &lines, std:
         if (interrupted_after(options.save))
             return exit_interrupted;
     }
+    // "-" is standard output: the 16-bit PNG for --export.
+    const auto name_of = [](const std::string &path) {
+        return path == cli::standard_output ? std::string("standard output") : path;
+    };
     if (!options.export_file.empty()) {
         v_gui::export_result exported;
         if (!write_output(
                 [&] {
-                    exported = actions.export_heightmap(options.export_file);
+                    if (options.export_file != cli::standard_output)
+                        exported = actions.export_heightmap(options.export_file);
+                    else
+                        exported.done = terrainutil::export_heightmap_to_standard_output(
+                            *set.hf, terrainutil::exchange_format::png, exported.range, exported.error);
                     return exported;
                 },
                 errors))
             return exit_refused;
-        report(errors, v_gui::exported_text(options.export_file, exported.range));
-        if (interrupted_after(options.export_file))
+        report(errors, v_gui::exported_text(name_of(options.export_file), exported.range));
+        if (interrupted_after(name_of(options.export_file)))
             return exit_interrupted;
     }
     if (!options.png.empty()) {
         // Shaded first: only the writing holds SIGINT back.
         const platform::image_buffer shaded = actions.shaded_image();
-        if (!write_output([&] { return actions.export_image(shaded, options.png); }, errors))
+        if (!write_output(
+                [&] {
+                    if (options.png != cli::standard_output)
+                        return actions.export_image(shaded, options.png);
+                    v_gui::action_result written;
+                    written.done = v_gui::write_png_to_standard_output(shaded, v_gui::exported_image_side,
+                                                                       v_gui::exported_image_side, written.error);
+                    return written;
+                },
+                errors))
             return exit_refused;
-        if (interrupted_after(options.png))
+        if (interrupted_after(name_of(options.png)))
             return exit_interrupted;
     }
     return status;
@@ -163,6 +200,7 @@ int run(const cli::options &options, const std::vector<std::string> &lines, std:
 
 int main(int argc, char **argv)
 {
+    platform::report_file_size_limit_as_error();
     cli::options options;
     std::string error;
     if (!cli::parse_options(argc, argv, options, error)) {

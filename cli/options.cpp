@@ -20,13 +20,20 @@ const char *const usage_text =
     "                 .r16, .r32 or .pgm; the 16-bit ones give heights from 0 to 1023\n"
     "  --save FILE    save the terrain as a heightmap file at the end\n"
     "  --export FILE  write the terrain for another tool at the end (.png, .r16, .r32 or .pgm);\n"
-    "                 the lowest height becomes 0, the highest 65535, and both are printed\n"
-    "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end\n"
+    "                 the lowest height becomes 0, the highest 65535, and both are printed;\n"
+    "                 - writes the 16-bit PNG to standard output\n"
+    "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
+    "                 to standard output\n"
     "  --quiet        no engine traces on standard error\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Ctrl+C cancels the run in progress and ends with nothing saved; a second Ctrl+C ends at once.\n"
+    "With --export - or --png -, standard output holds that file alone and the engine's output\n"
+    "goes to standard error.\n"
+    "\n"
+    "Ctrl+C during the scripts cancels the run in progress and ends with nothing saved; a second\n"
+    "Ctrl+C ends at once. Ctrl+C while a file is written lets that file finish whole, then ends\n"
+    "with nothing more written.\n"
     "\n"
     "Exit status: 0 when every line succeeded, 1 when some line did not, 2 on a usage\n"
     "error, an unreadable script, a refused --open or --import or a failed --save, --export\n"
@@ -112,6 +119,10 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
             return false;
         }
         out.seed = seed;
+    }
+    if (out.export_file == standard_output && out.png == standard_output) {
+        error = "--export and --png cannot both write to standard output";
+        return false;
     }
     return true;
 }

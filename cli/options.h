@@ -3,16 +3,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli
 {
+
+// The name that makes --export or --png write to standard output.
+inline constexpr std::string_view standard_output = "-";
 
 struct options {
     std::optional<std::uint32_t> seed;
     std::string open, save, png;
     // Heightmaps of other tools (.png, .r16, .r32, .pgm).
     std::string import_file, export_file;
+    // Whether --export or --png is standard output (at most one of them).
+    bool writes_standard_output() const { return export_file == standard_output || png == standard_output; }
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -13,7 +13,8 @@ namespace platform
 
 file::file(const std::string &path, mode m)
 {
-    const int flags = m == mode::read ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
+    // Read and write: a finished temporary may be copied from.
+    const int flags = m == mode::read ? O_RDONLY : O_RDWR | O_CREAT | O_EXCL;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, m == mode::create_private ? 0600 : 0666);
     if (fd_ < 0)
         open_error_ = errno;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "platform/file.h"
 #include "platform/status_sink.h"
 #include "shell/be_window.h"
 #include "shell/status_window.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::report_file_size_limit_as_error();
     vellacorApp app(argc, argv);
 
     // The editor window builds the terrain view and with it every tool.

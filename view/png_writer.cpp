@@ -1,6 +1,8 @@
 #include "view/png_writer.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <png.h>
 #include <vector>
 
@@ -48,19 +50,36 @@ std::string encode_png(const std::vector<std::uint8_t> &rgb, int width, int heig
     return reason;
 }
 
+// The reason the image could not be encoded and handed to `to`, or empty.
+std::string write_png_to(const platform::image_buffer &image, int width, int height,
+                         const std::function<std::string(const std::function<std::string(platform::file &)> &)> &to)
+{
+    std::vector<std::uint8_t> png;
+    std::string reason = encode_png(rgb_rows(image, width, height), width, height, png);
+    if (!reason.empty())
+        return reason;
+    return to([&](platform::file &out) {
+        errno = 0;
+        return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
+    });
+}
+
 } // namespace
 
 bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error)
 {
-    std::vector<std::uint8_t> png;
-    std::string reason = encode_png(rgb_rows(image, width, height), width, height, png);
-    if (reason.empty())
-        reason = platform::write_beside_then_rename(path, [&](platform::file &out) {
-            errno = 0;
-            return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
-        });
+    const std::string reason = write_png_to(
+        image, width, height, [&](const auto &write) { return platform::write_beside_then_rename(path, write); });
     if (!reason.empty())
         error = "cannot write " + path + ": " + reason;
+    return reason.empty();
+}
+
+bool write_png_to_standard_output(const platform::image_buffer &image, int width, int height, std::string &error)
+{
+    const std::string reason = write_png_to(image, width, height, platform::write_to_standard_output);
+    if (!reason.empty())
+        error = "cannot write standard output: " + reason;
     return reason.empty();
 }
 

@@ -12,4 +12,7 @@ namespace v_gui
 // file as it was. On failure `error` names the file and the reason.
 bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error);
 
+// The same PNG onto standard output.
+bool write_png_to_standard_output(const platform::image_buffer &image, int width, int height, std::string &error);
+
 } // namespace v_gui

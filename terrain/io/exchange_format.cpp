@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "terrain/io/exchange_codec.h"
@@ -139,26 +140,48 @@ std::optional<exchange_format> exchange_format_of(const std::string &path)
     return std::nullopt;
 }
 
+namespace
+{
+
+using destination = std::function<std::string(const std::function<std::string(platform::file &)> &)>;
+
+// The reason an export in `format` to `to` failed, or empty with `range` set.
+std::string export_to(const heightfield &hf, exchange_format format, const destination &to, export_range &range)
+{
+    const export_range found = finite_range(hf.data(), std::size_t(hf.width()) * hf.height());
+    std::string reason = to([&](platform::file &out) -> std::string {
+        try {
+            return write_as(format, hf, found, out);
+        } catch (const std::bad_alloc &) {
+            return "not enough memory";
+        }
+    });
+    if (reason.empty())
+        range = found;
+    return reason;
+}
+
+} // namespace
+
 bool export_heightmap(const heightfield &hf, const std::string &path, export_range &range, std::string &error)
 {
     const std::optional<exchange_format> format = exchange_format_of(path);
-    std::string reason;
-    if (!format) {
-        reason = unknown_format;
-    } else {
-        const export_range found = finite_range(hf.data(), std::size_t(hf.width()) * hf.height());
-        reason = platform::write_beside_then_rename(path, [&](platform::file &out) -> std::string {
-            try {
-                return write_as(*format, hf, found, out);
-            } catch (const std::bad_alloc &) {
-                return "not enough memory";
-            }
-        });
-        if (reason.empty())
-            range = found;
-    }
+    const std::string reason =
+        !format ? unknown_format
+                : export_to(
+                      hf, *format, [&](const auto &write) { return platform::write_beside_then_rename(path, write); },
+                      range);
     if (!reason.empty())
         error = "cannot export " + path + ": " + reason;
+    return reason.empty();
+}
+
+bool export_heightmap_to_standard_output(const heightfield &hf, exchange_format format, export_range &range,
+                                         std::string &error)
+{
+    const std::string reason = export_to(hf, format, platform::write_to_standard_output, range);
+    if (!reason.empty())
+        error = "cannot export to standard output: " + reason;
     return reason.empty();
 }
 

@@ -40,6 +40,11 @@ std::string range_text(const export_range &range);
 // On failure `error` holds one line naming the file and the reason.
 bool export_heightmap(const heightfield &hf, const std::string &path, export_range &range, std::string &error);
 
+// As export_heightmap, onto standard output in `format`: nothing to rename,
+// so a failure may leave part of the file written.
+bool export_heightmap_to_standard_output(const heightfield &hf, exchange_format format, export_range &range,
+                                         std::string &error);
+
 // Replaces the terrain with the file's and sets dirty. The 16-bit formats give
 // h = (float)((double)v * 1023.0 / 65535.0), double arithmetic rounded to
 // nearest, so 0 gives 0 and 65535 gives 1023; .r32 takes the heights as they
