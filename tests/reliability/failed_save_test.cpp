@@ -1,10 +1,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <grp.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/atomic_write.h"
@@ -13,11 +11,6 @@
 
 namespace
 {
-
-// The unprivileged user and group of Debian, for checks that permissions
-// would not bind the superuser.
-constexpr uid_t nobody = 65534;
-constexpr gid_t nogroup = 65534;
 
 class FailedSave : public save_test, public ::testing::WithParamInterface<writer>
 {
@@ -72,36 +65,6 @@ TEST_P(FailedSave, FullDiskAtAnyPointKeepsTheOldFile)
         EXPECT_EQ(error, failure(EFBIG));
         expect_old_file_alone();
     }
-}
-
-// Run by a user the folder's permissions bind: as the superuser, in a child
-// that gives up its privileges first. Returns the save's message.
-std::string save_as_unprivileged_user(const writer &w, const terrainutil::heightfield &hf, const std::string &p)
-{
-    int message[2];
-    if (::pipe(message) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(message[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0))
-            ::_exit(2);
-        std::string error;
-        if (w.save(hf, p, error))
-            error = "saved";
-        const bool sent = ::write(message[1], error.data(), error.size()) == ssize_t(error.size());
-        ::_exit(sent ? 0 : 2);
-    }
-    ::close(message[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(message[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, std::size_t(n));
-    ::close(message[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
 }
 
 TEST_P(FailedSave, ReadOnlyFolderKeepsTheOldFile)

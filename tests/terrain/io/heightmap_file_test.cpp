@@ -143,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HeightmapRefused,
                                            refused_file{"huge.hf", header(16384, 1, 0), "8192"},
                                            refused_file{"short.hf", header(4, 4, 15), "needs 72"},
                                            refused_file{"long.hf", resized(header(4, 4, 16), 73), "needs 72"},
-                                           refused_file{"overflowing.hf", header(8192, 8192, 1), "needs 268435464"}),
+                                           refused_file{"overflowing.hf", header(8192, 8192, 1), "needs 268435464"},
+                                           // Written from signed sides: shown as they were meant.
+                                           refused_file{"negative-width.hf", header(std::uint32_t(-1024), 1024, 0),
+                                                        "the size -1024 x 1024 is not a power of two"},
+                                           refused_file{"negative-height.hf", header(4, std::uint32_t(-1), 0),
+                                                        "the size 4 x -1 is not a power of two"}),
                          [](const ::testing::TestParamInfo<refused_file> &info) {
                              std::string n = info.param.name;
                              n = n.substr(0, n.find('.'));
