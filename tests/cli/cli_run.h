@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -62,14 +63,17 @@ class cli_test : public ::testing::Test
 
     // Runs vellacor-cli with `args` in the scratch folder, `input` on standard
     // input and both output streams captured in files (so never a terminal).
-    cli_result run(const std::vector<std::string> &args, const std::string &input = "")
+    // `in_child` runs in the child just before it becomes vellacor-cli.
+    cli_result run(const std::vector<std::string> &args, const std::string &input = "",
+                   const std::function<void()> &in_child = {})
     {
-        return finish(start(args, input));
+        return finish(start(args, input, in_child));
     }
 
     // The first half of run: the child, running; its output streams grow in
     // the files ".stdout" and ".stderr" of the scratch folder.
-    pid_t start(const std::vector<std::string> &args, const std::string &input = "")
+    pid_t start(const std::vector<std::string> &args, const std::string &input = "",
+                const std::function<void()> &in_child = {})
     {
         write_file(at(".stdin"), input);
         const pid_t child = ::fork();
@@ -77,6 +81,8 @@ class cli_test : public ::testing::Test
             if (::chdir(dir().c_str()) != 0 || !std::freopen(".stdin", "rb", stdin) ||
                 !std::freopen(".stdout", "wb", stdout) || !std::freopen(".stderr", "wb", stderr))
                 ::_exit(127);
+            if (in_child)
+                in_child();
             exec_cli(args);
         }
         return child;

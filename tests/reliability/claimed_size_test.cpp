@@ -1,0 +1,113 @@
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "support/scratch_dir.h"
+#include "terrain/heightfield.h"
+#include "terrain/io/exchange_format.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELLACOR_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELLACOR_SANITIZED 1
+#endif
+#endif
+
+namespace
+{
+
+std::string big_endian(std::uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string chunk(const std::string &type, const std::string &data)
+{
+    const std::string body = type + data;
+    const auto crc = ::crc32(0, reinterpret_cast<const Bytef *>(body.data()), uInt(body.size()));
+    return big_endian(std::uint32_t(data.size())) + body + big_endian(std::uint32_t(crc));
+}
+
+// A 16-bit greyscale PNG whose header claims `side` x `side` and whose image
+// data holds `rows` rows of zeros.
+std::string claiming_png(std::uint32_t side, std::uint32_t rows)
+{
+    const std::string raw(std::size_t(rows) * (1 + 2 * side), '\0');
+    std::string packed(::compressBound(uLong(raw.size())), '\0');
+    uLongf length = uLongf(packed.size());
+    ::compress(reinterpret_cast<Bytef *>(packed.data()), &length, reinterpret_cast<const Bytef *>(raw.data()),
+               uLong(raw.size()));
+    packed.resize(length);
+    const std::string header = big_endian(side) + big_endian(side) + std::string{16, 0, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// The size of the process's address space now, in bytes.
+rlim_t address_space_in_use()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmSize:"))
+            return rlim_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// Imports `path` in a child whose address space may grow by `room` bytes;
+// returns the message, or "imported".
+std::string import_with_room(const std::string &path, rlim_t room)
+{
+    int message[2];
+    if (::pipe(message) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(message[0]);
+        terrainutil::heightfield hf(1, 1);
+        const rlim_t limit = address_space_in_use() + room;
+        const rlimit small{limit, limit};
+        std::string error;
+        if (::setrlimit(RLIMIT_AS, &small) != 0)
+            error = "no limit";
+        else if (terrainutil::import_heightmap(hf, path, error))
+            error = "imported";
+        const bool sent = ::write(message[1], error.data(), error.size()) == ssize_t(error.size());
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(message[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(message[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, std::size_t(n));
+    ::close(message[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+}
+
+// A few bytes that claim the largest map cost what they hold, not the 128 MiB
+// the header asks for: the file is refused as short, never for lack of memory.
+TEST(ClaimedSize, ShortPngCostsNoMoreMemoryThanItHolds)
+{
+#ifdef VELLACOR_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory defeats a limit on the address space";
+#else
+    scratch_dir scratch("vellacor-claimed-size-");
+    const std::string small = scratch.at("small.png").string(), claiming = scratch.at("claiming.png").string();
+    std::ofstream(small, std::ios::binary) << claiming_png(64, 64);
+    std::ofstream(claiming, std::ios::binary) << claiming_png(8192, 1);
+    ASSERT_LT(std::filesystem::file_size(claiming), 200u);
+
+    constexpr rlim_t room = rlim_t(48) << 20;
+    EXPECT_EQ(import_with_room(small, room), "imported") << "the room is enough for a real import";
+    const std::string refused = import_with_room(claiming, room);
+    EXPECT_TRUE(refused.starts_with("cannot import " + claiming + ": the PNG is malformed")) << refused;
+#endif
+}
+
+} // namespace
