@@ -51,15 +51,12 @@ TEST_P(FailedSave, FullDiskAtAnyPointKeepsTheOldFile)
     std::filesystem::remove(probe);
     for (rlim_t room : {rlim_t{0}, rlim_t{1}, rlim_t{8}, rlim_t{9}, rlim_t{100}, size / 2, size - 1}) {
         SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
-        rlimit saved;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = room;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool saved_ok = GetParam().save(new_terrain, target(), error);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        bool saved_ok;
+        {
+            file_size_limit limit(room);
+            ASSERT_TRUE(limit.in_force());
+            saved_ok = GetParam().save(new_terrain, target(), error);
+        }
 
         EXPECT_FALSE(saved_ok);
         EXPECT_EQ(error, failure(EFBIG));

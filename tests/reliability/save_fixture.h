@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <grp.h>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +81,37 @@ class save_test : public ::testing::Test
 
     scratch_dir scratch_{"vellacor-reliability-"};
     const std::filesystem::path &dir = scratch_.path();
+};
+
+// While one lives, a file may grow to `bytes` at most, and a write past that
+// fails with EFBIG as on a full disk, for any user.
+class file_size_limit
+{
+  public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        saved_valid_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        in_force_ = saved_valid_ && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    file_size_limit(const file_size_limit &) = delete;
+    file_size_limit &operator=(const file_size_limit &) = delete;
+    ~file_size_limit()
+    {
+        if (saved_valid_)
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+    bool in_force() const { return in_force_; }
+
+  private:
+    rlimit saved_ = {};
+    bool saved_valid_ = false;
+    bool in_force_ = false;
+    void (*previous_)(int) = nullptr;
 };
 
 // The unprivileged user and group of Debian, for checks that permissions

@@ -1,7 +1,6 @@
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -227,16 +226,11 @@ TEST_P(SaveTarget, HardLinksStayOneFile)
     fs::create_hard_link(p, other);
 
     // A full disk, as the file-size limit makes it, is met before the file is touched.
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string limited = save(p);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(limited, refusal(p, std::strerror(EFBIG)));
+    {
+        file_size_limit limit(100);
+        ASSERT_TRUE(limit.in_force());
+        EXPECT_EQ(save(p), refusal(p, std::strerror(EFBIG)));
+    }
     EXPECT_EQ(read_bytes(other), "old");
     EXPECT_EQ(entries().size(), 2u) << "nothing left beside";
 
