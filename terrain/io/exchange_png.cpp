@@ -126,15 +126,17 @@ bool read_header(png_structp png, png_infop info, png_header *header)
 }
 
 // Appends `rows` rows of `columns` samples, one at a time: the storage grows
-// with the rows the file really holds, whatever its header claims.
-bool read_rows(png_structp png, std::uint32_t columns, std::uint32_t rows, std::vector<std::uint16_t> *samples)
+// with the rows the file really holds, whatever its header claims. libpng
+// fills a whole image row even for a pass's shorter one, so each row goes
+// through `row`, as wide as the image.
+bool read_rows(png_structp png, std::uint32_t columns, std::uint32_t rows, std::vector<std::uint16_t> *row,
+               std::vector<std::uint16_t> *samples)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     for (std::uint32_t y = 0; y < rows; ++y) {
-        const std::size_t at = samples->size();
-        samples->resize(at + columns);
-        png_read_row(png, reinterpret_cast<png_bytep>(samples->data() + at), nullptr);
+        png_read_row(png, reinterpret_cast<png_bytep>(row->data()), nullptr);
+        samples->insert(samples->end(), row->begin(), row->begin() + columns);
     }
     return true;
 }
@@ -151,10 +153,10 @@ bool read_end(png_structp png)
 // the next, and is put together once all of them are there.
 bool read_interlaced(png_structp png, grid16 &grid)
 {
-    std::vector<std::uint16_t> passes[PNG_INTERLACE_ADAM7_PASSES];
+    std::vector<std::uint16_t> row(grid.width), passes[PNG_INTERLACE_ADAM7_PASSES];
     for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
         const std::uint32_t columns = PNG_PASS_COLS(grid.width, pass), rows = PNG_PASS_ROWS(grid.height, pass);
-        if (columns != 0 && rows != 0 && !read_rows(png, columns, rows, &passes[pass]))
+        if (columns != 0 && rows != 0 && !read_rows(png, columns, rows, &row, &passes[pass]))
             return false;
     }
     grid.samples.resize(std::size_t(grid.width) * grid.height);
@@ -247,8 +249,9 @@ std::string read_png(platform::file &in, grid16 &grid)
 
     grid.width = header.width;
     grid.height = header.height;
+    std::vector<std::uint16_t> row(grid.width);
     const bool rows_read = header.interlace == PNG_INTERLACE_NONE
-                               ? read_rows(reader.png(), grid.width, grid.height, &grid.samples)
+                               ? read_rows(reader.png(), grid.width, grid.height, &row, &grid.samples)
                                : read_interlaced(reader.png(), grid);
     if (!rows_read || !read_end(reader.png()))
         return failure(io);

@@ -10,16 +10,20 @@
 #include "terrain/heightfield.h"
 #include "terrain/io/exchange_format.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELLACOR_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELLACOR_SANITIZED 1
-#endif
-#endif
-
 namespace
 {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
 
 std::string big_endian(std::uint32_t v)
 {
@@ -94,9 +98,8 @@ std::string import_with_room(const std::string &path, rlim_t room)
 // the header asks for: the file is refused as short, never for lack of memory.
 TEST(ClaimedSize, ShortPngCostsNoMoreMemoryThanItHolds)
 {
-#ifdef VELLACOR_SANITIZED
-    GTEST_SKIP() << "a sanitizer's shadow memory defeats a limit on the address space";
-#else
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer's shadow memory defeats a limit on the address space";
     scratch_dir scratch("vellacor-claimed-size-");
     const std::string small = scratch.at("small.png").string(), claiming = scratch.at("claiming.png").string();
     std::ofstream(small, std::ios::binary) << claiming_png(64, 64);
@@ -107,7 +110,6 @@ TEST(ClaimedSize, ShortPngCostsNoMoreMemoryThanItHolds)
     EXPECT_EQ(import_with_room(small, room), "imported") << "the room is enough for a real import";
     const std::string refused = import_with_room(claiming, room);
     EXPECT_TRUE(refused.starts_with("cannot import " + claiming + ": the PNG is malformed")) << refused;
-#endif
 }
 
 } // namespace
