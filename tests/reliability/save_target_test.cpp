@@ -191,10 +191,30 @@ TEST_P(SaveTarget, OwnerGroupAndModeOfTheReplacedFileAreKept)
     EXPECT_EQ(stat_of(path(name)).st_mode & 07777, mode_t(0640));
 }
 
+// A user's own private file stays private: as the superuser, from a child
+// that becomes an unprivileged user, otherwise as the user running the test.
+TEST_P(SaveTarget, AnUnprivilegedSaveKeepsItsOwnFilePrivate)
+{
+    const bool as_root = ::geteuid() == 0;
+    const uid_t user = as_root ? nobody : ::geteuid();
+    const gid_t group = as_root ? nogroup : ::getegid();
+    fs::permissions(dir, fs::perms::all);
+    const std::string own = path(name);
+    old_file(own, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(::chown(own.c_str(), user, group), 0);
+    const mode_t saved_umask = ::umask(022);
+    EXPECT_EQ(save_as_unprivileged_user(GetParam(), terrain, own), "saved");
+    ::umask(saved_umask);
+    const struct stat st = stat_of(own);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(read_bytes(own), expected);
+}
+
 // A user who may not give files away replaces another's file in a folder
-// open to all: the mode is kept, the owner becomes the saver. And a user's
-// own private file stays private.
-TEST_P(SaveTarget, AnUnprivilegedSaveKeepsTheMode)
+// open to all: the mode is kept, the owner becomes the saver.
+TEST_P(SaveTarget, AnUnprivilegedSaveOfAnothersFileKeepsTheMode)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs the superuser to act as two users";
@@ -202,19 +222,10 @@ TEST_P(SaveTarget, AnUnprivilegedSaveKeepsTheMode)
     const std::string others = path(name);
     old_file(others, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(save_as_unprivileged_user(GetParam(), terrain, others), "saved");
-    struct stat st = stat_of(others);
+    const struct stat st = stat_of(others);
     EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
     EXPECT_EQ(st.st_uid, nobody);
     EXPECT_EQ(read_bytes(others), expected);
-
-    const std::string own = path("own." + name);
-    old_file(own, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_EQ(::chown(own.c_str(), nobody, nogroup), 0);
-    EXPECT_EQ(save_as_unprivileged_user(GetParam(), terrain, own), "saved");
-    st = stat_of(own);
-    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
-    EXPECT_EQ(st.st_uid, nobody);
-    EXPECT_EQ(st.st_gid, nogroup);
 }
 
 // Every name of a file with several hard links shows the new terrain.
