@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "platform/format.h"
 #include "script/object_manager.h"
@@ -72,6 +74,40 @@ void engine::printf(const char *format, ...)
     std::cout.write(text.data(), std::streamsize(text.size()));
 }
 
+void engine::set_diagnostics(diagnostic_listener *listener)
+{
+    std::lock_guard guard(lock);
+    diagnostics_ = listener;
+}
+
+void engine::diagnose(bool failure, const char *format, ...)
+{
+    if (!diagnostics_)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = platform::format_1024(format, args);
+    va_end(args);
+    diagnostics_->diagnose(text, failure);
+}
+
+std::string engine::selection_problem() const
+{
+    constexpr std::string_view bad = "bad object:";
+    if (object_name.starts_with(bad))
+        return "no object is selected (\"" + object_name.substr(bad.size()) + "\" is unknown)";
+    return "no object is selected; use \"NAME\" first";
+}
+
+std::string engine::nearest_keyword(const std::string &typed) const
+{
+    std::vector<std::string> keywords{"help"};
+    for (const auto &entry : ops)
+        keywords.push_back(entry.first);
+    const std::string near = nearest_name(typed, keywords);
+    return near.empty() ? std::string() : "; did you mean \"" + near + "\"?";
+}
+
 int engine::help(std::string topic)
 {
     trim_left(topic);
@@ -81,6 +117,7 @@ int engine::help(std::string topic)
         return line_handled;
     }
     printf("terrainscript::engine: help could not find any command called \"%s\"\n", topic.c_str());
+    diagnose(true, "help: \"%s\" is not a command%s", topic.c_str(), nearest_keyword(topic).c_str());
     return unregistered_keyword;
 }
 
@@ -120,6 +157,7 @@ int engine::execute(std::string line)
               << "\" because it is not a registered keyword.\n";
     printf("terrainscript::engine: could not execute command: \"%s\" because it is not a registered keyword.\n",
            keyword.c_str());
+    diagnose(true, "\"%s\" is not a command%s", keyword.c_str(), nearest_keyword(keyword).c_str());
     return unregistered_keyword;
 }
 
@@ -131,6 +169,12 @@ int engine::useobject(std::string name)
     if (!object) {
         object_name = "bad object:" + name;
         printf("engine::useobject: could not use \"%s\" because it is unknown.\n", name.c_str());
+        std::vector<std::string> names;
+        for (const auto &entry : objectmgr()->objects)
+            names.push_back(entry.first);
+        const std::string near = nearest_name(name, names);
+        const std::string hint = near.empty() ? "list shows the objects there are" : "did you mean \"" + near + "\"?";
+        diagnose(true, "use: no object is called \"%s\"; %s", name.c_str(), hint.c_str());
         return 1;
     }
     object->lock.lock();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/locker.h"
+#include "script/diagnostics.h"
 #include "script/script_object.h"
 
 namespace terrainscript
@@ -55,9 +56,19 @@ class engine
     int releaseobject();
     std::string &current_object() { return object_name; }
 
+    // Where diagnostics go; null drops them. Takes the lock.
+    void set_diagnostics(diagnostic_listener *listener);
+    // Tells the listener, if any, what the line got wrong; prints nothing.
+    void diagnose(bool failure, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    // The selected object's name, or why there is none, for a diagnostic.
+    std::string selection_problem() const;
+
   private:
     engine_functor_op *find_op(const std::string &keyword) const;
     int help(std::string topic);
+    std::string nearest_keyword(const std::string &typed) const;
+
+    diagnostic_listener *diagnostics_ = nullptr;
 };
 
 extern engine _eng_;

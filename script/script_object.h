@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/locker.h"
 
@@ -14,6 +16,21 @@ namespace terrainscript
 inline constexpr int property_done = 0;
 inline constexpr int no_such_object = 1;
 inline constexpr int no_such_property = 2;
+
+// The four kinds of property, as a value's form selects them.
+enum class property_type { integer, float_number, string, boolean };
+
+// "integer", "float", "string" or "boolean".
+const char *type_name(property_type type);
+
+// One property as listing shows it: values written so that they read back
+// exactly in an assignment (floats with a point, strings in quotes).
+struct property_entry {
+    std::string name;
+    property_type type;
+    std::string value;
+    std::string default_value; // the value it was created with
+};
 
 // A thing with named, typed properties that reacts when one changes and when
 // it is applied. Its name is the key it is registered under.
@@ -40,10 +57,16 @@ class script_object
     virtual void properties_changed() = 0;
     virtual void apply() {}
 
+    // Every property, by name, each type's table after the other's.
+    std::vector<property_entry> property_list();
+    // The types under which `name` exists, in the order of property_type.
+    std::vector<property_type> types_of(const std::string &name);
+
   private:
     template <typename Map, typename Value> int set_in(Map &table, const std::string &name, Value value);
     template <typename Map, typename Value> int get_from(const Map &table, const std::string &name, Value *out);
-    template <typename Map, typename Value> void create_in(Map &table, std::string name, Value value);
+    template <typename Map, typename Value>
+    void create_in(Map &table, property_type type, std::string name, Value value);
 
     // Guards the tables only: the palette reads values on the GUI thread while
     // the script thread writes them. Not held while properties_changed runs.
@@ -52,6 +75,8 @@ class script_object
     std::map<std::string, float> float_properties;
     std::map<std::string, std::string> string_properties;
     std::map<std::string, bool> bool_properties;
+    // The value each property was last created with, as listing writes it.
+    std::map<std::pair<property_type, std::string>, std::string> defaults_;
 };
 
 } // namespace terrainscript

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/conversions.h"
+#include "script/assignment_diagnostics.h"
 #include "script/object_manager.h"
 
 namespace terrainscript
@@ -58,6 +59,7 @@ void apply_op::operator()(engine &e, std::string &)
     script_object *o = objectmgr()->findobject(e.current_object());
     if (!o) {
         e.printf("engine::apply: could not apply because no object is selected.\n");
+        e.diagnose(true, "apply: %s", e.selection_problem().c_str());
         return;
     }
     o->apply();
@@ -97,8 +99,13 @@ float parse_float(const std::string &text)
 void set_properties_op::operator()(engine &e, std::string &args)
 {
     e.trim_left(args);
-    if (args.empty() || args[0] != '"')
+    // An empty line in a block is no assignment, and no mistake either.
+    if (args.empty())
         return;
+    if (args[0] != '"') {
+        diagnose_unquoted_name(e, args);
+        return;
+    }
     std::string name;
     std::size_t close = args.find('"', 1);
     if (close == std::string::npos) {
@@ -108,25 +115,37 @@ void set_properties_op::operator()(engine &e, std::string &args)
         args.erase(0, close + 1);
     }
     std::size_t equals = args.find('=');
-    if (equals == std::string::npos)
+    if (equals == std::string::npos) {
+        diagnose_missing_equals(e, name);
         return;
+    }
     args.erase(0, equals + 1);
     e.trim_left(args);
 
     objectmanager &m = *objectmgr();
     const std::string &object = e.current_object();
+    property_type written;
+    int result;
     if (!args.empty() && args[0] == '"') {
         std::size_t end = args.find('"', 1);
-        m.set_string_property(object, name, end == std::string::npos ? args.substr(1) : args.substr(1, end - 1));
+        written = property_type::string;
+        result =
+            m.set_string_property(object, name, end == std::string::npos ? args.substr(1) : args.substr(1, end - 1));
     } else if (args.compare(0, 3, "yes") == 0) {
-        m.set_bool_property(object, name, true);
+        written = property_type::boolean;
+        result = m.set_bool_property(object, name, true);
     } else if (args.compare(0, 2, "no") == 0) {
-        m.set_bool_property(object, name, false);
+        written = property_type::boolean;
+        result = m.set_bool_property(object, name, false);
     } else if (args.find('.') == std::string::npos) {
-        m.set_int_property(object, name, parse_int(args));
+        written = property_type::integer;
+        result = m.set_int_property(object, name, parse_int(args));
     } else {
-        m.set_float_property(object, name, parse_float(args));
+        written = property_type::float_number;
+        result = m.set_float_property(object, name, parse_float(args));
     }
+    // Not looked at by the engine: told only to the diagnostics.
+    diagnose_write(e, name, written, args, result);
 }
 
 std::vector<std::pair<std::string, engine_functor_op *>> make_standard_ops()

@@ -106,6 +106,31 @@ void getmousepoint_op::inputReceived(terrainscript::engine &e, std::string &line
     pending.pop();
 }
 
+void getmousepoint_op::cancelRequest(terrainscript::engine &e)
+{
+    e.capture_input = false;
+    view->disarm_point_capture();
+    var_pair request;
+    {
+        std::lock_guard guard(pending_mutex_);
+        if (pending.empty())
+            return;
+        request = pending.front();
+        pending.pop();
+    }
+    e.diagnose(false, "getmousepoint: no point taken; %s and %s keep their values", request.x_var.c_str(),
+               request.y_var.c_str());
+}
+
+bool end_point_request(terrainscript::engine &e)
+{
+    auto *request = dynamic_cast<getmousepoint_op *>(e.input_receiver);
+    if (!e.capture_input || !request)
+        return false;
+    request->cancelRequest(e);
+    return true;
+}
+
 refreshbmpview_op::refreshbmpview_op(point_capture_target *view) : view(view)
 {
     usage = refreshbmpview_usage;

@@ -29,11 +29,19 @@ class getmousepoint_op : public terrainscript::engine_functor_op
     void inputReceived(terrainscript::engine &e, std::string &line) override;
     void operator()(terrainscript::engine &e, std::string &args) override;
 
+    // Ends the oldest request without a point, as if none came: the engine
+    // takes lines as commands again and both properties keep their values.
+    void cancelRequest(terrainscript::engine &e);
+
   private:
     point_capture_target *view;
     std::mutex pending_mutex_;
     std::queue<var_pair> pending;
 };
+
+// Under the engine's lock: ends the point request the engine waits for, if
+// any, so that the next line runs as a command; true when one was waiting.
+bool end_point_request(terrainscript::engine &e);
 
 // refreshbmpview: redraws the whole terrain view.
 class refreshbmpview_op : public terrainscript::engine_functor_op

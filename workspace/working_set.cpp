@@ -14,6 +14,7 @@ namespace
 
 constexpr const char *getmousepoint_keyword = "getmousepoint";
 constexpr const char *refreshbmpview_keyword = "refreshbmpview";
+constexpr const char *list_keyword = "list";
 
 template <class Map, class Value> void erase_if_refers_to(Map &map, const std::string &key, const Value *value)
 {
@@ -37,6 +38,8 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     e.register_op(getmousepoint_keyword, mousepoint_op.get());
     refresh_op = std::make_unique<refreshbmpview_op>(&view);
     e.register_op(refreshbmpview_keyword, refresh_op.get());
+    list_op = std::make_unique<terrainscript::list_op>();
+    e.register_op(list_keyword, list_op.get());
 
     hf = std::make_unique<terrainutil::heightfield>(1024, 1024, 100.0f);
     bitmap = std::make_unique<platform::image_buffer>(platform::rect{0, 0, 1024, 1024});
@@ -76,6 +79,7 @@ working_set::~working_set()
                        static_cast<terrainscript::engine_functor_op *>(mousepoint_op.get()));
     erase_if_refers_to(e.ops, refreshbmpview_keyword,
                        static_cast<terrainscript::engine_functor_op *>(refresh_op.get()));
+    erase_if_refers_to(e.ops, list_keyword, static_cast<terrainscript::engine_functor_op *>(list_op.get()));
     if (e.input_receiver == mousepoint_op.get()) {
         e.capture_input = false;
         e.input_receiver = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/image_buffer.h"
+#include "script/list_op.h"
 #include "script/script_object.h"
 #include "terrain/heightfield.h"
 #include "terrain/tools/tool_base.h"
@@ -45,6 +46,7 @@ class working_set
     lambertShader shader;
     std::unique_ptr<getmousepoint_op> mousepoint_op;
     std::unique_ptr<refreshbmpview_op> refresh_op;
+    std::unique_ptr<terrainscript::list_op> list_op;
     std::unique_ptr<terrainutil::heightfield> hf;
     std::unique_ptr<platform::image_buffer> bitmap;
     // Every tool runs under it: cancelling and watching runs go through it.

@@ -16,7 +16,9 @@ void post_run_opening(const char *title)
 
 void refuse_run(const char *tool, const std::string &reason)
 {
-    terrainscript::scriptengine()->printf("%s: %s\n", tool, reason.c_str());
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    e.printf("%s: %s\n", tool, reason.c_str());
+    e.diagnose(true, "%s did not run: %s", tool, reason.c_str());
 }
 
 bool steps_of_one_end(float from, float to)
