@@ -80,6 +80,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
 
     console = new cmndLine(*scripts_, panes);
     console->setFixedHeight(console_height + 2 * console->frameWidth());
+    diagnostics_ = std::make_unique<console_diagnostics>(*console);
     layout->addWidget(console);
 
     auto *scroller = new QScrollArea(panes);
@@ -120,6 +121,8 @@ beWindow::beWindow(platform::rect frame, const char *title)
     history_memory_panel->setLabelText("Memory the undo history may use, in MiB:");
     history_memory_panel->setIntRange(0, max_history_memory_mib);
     connect(history_memory_panel, &QInputDialog::intValueSelected, this, &beWindow::setHistoryMemory);
+
+    tools_help_window = new tools_help(*this, *scripts_, *view->workingSet().list_op);
 
     buildMenus();
     const QRect client = pixel_rect(frame);
@@ -200,6 +203,12 @@ void beWindow::buildMenus()
     smooth->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cancel_action = terrain->addAction("&Cancel Run", this, &beWindow::cancelRun);
     cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
+
+    QMenu *view_menu = menuBar()->addMenu("&View");
+    tool_palette_action = add_tool_palette_action(*view_menu, *this);
+
+    QMenu *help = menuBar()->addMenu("&Help");
+    help->addAction("&Tools", tools_help_window, &tools_help::refreshAndShow);
     showHistoryState();
 }
 

@@ -14,7 +14,9 @@
 #include "platform/geometry.h"
 #include "platform/message.h"
 #include "shell/cmnd_line.h"
+#include "shell/console_diagnostics.h"
 #include "shell/script_thread.h"
+#include "shell/tool_windows.h"
 #include "view/looper.h"
 #include "view/widget/be_view.h"
 #include "view/widget/gui_queue.h"
@@ -71,6 +73,8 @@ class beWindow : public QMainWindow, public looper
     QAction *undo_action;
     QAction *redo_action;
     QAction *cancel_action;
+    QAction *tool_palette_action;
+    tools_help *tools_help_window;
 
   protected:
     void closeEvent(QCloseEvent *e) override;
@@ -99,6 +103,7 @@ class beWindow : public QMainWindow, public looper
     // What the Edit and Terrain menus show, on the GUI thread.
     edit_history::names history_names_;
     bool run_in_progress_ = false;
+    std::unique_ptr<console_diagnostics> diagnostics_;
 };
 
 } // namespace v_gui

@@ -193,6 +193,27 @@ void cmndLine::releaseDisplay(std::string text)
     });
 }
 
+void cmndLine::printDiagnostic(std::string text)
+{
+    out_stream.wait_handed_on();
+    queue.post_or_run([this, text = std::move(text)] {
+        makeDisplayMode();
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        if (!c.atBlockStart())
+            c.insertBlock();
+        QTextCharFormat set_apart;
+        set_apart.setForeground(QColor(170, 0, 0));
+        c.insertText(QString::fromStdString(diagnostic_mark + text), set_apart);
+        // What follows is in the plain format again.
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        select(textLength(), textLength());
+        if (holds == 0)
+            makeCommandMode();
+        ensureCursorVisible();
+    });
+}
+
 // Keys.
 
 // Undo and redo belong to the editor window's Edit menu, the terrain's

@@ -46,6 +46,12 @@ class cmndLine : public QPlainTextEdit, public console_port
     // until it has finished and its output is shown, then the prompt.
     void runLine(std::string line);
 
+    // Any thread: shows a diagnostic on a line of its own, set apart from the
+    // engine's output by its mark and colour, after everything written to
+    // standard output before the call.
+    void printDiagnostic(std::string text);
+    static constexpr const char *diagnostic_mark = "! ";
+
     void holdDisplay(std::string text) override;
     void releaseDisplay(std::string text) override;
 

@@ -2,6 +2,7 @@
 
 #include "script/engine.h"
 #include "shell/cmnd_line.h"
+#include "view/view_commands.h"
 
 namespace v_toolbar
 {
@@ -15,20 +16,36 @@ void show_line(v_gui::console_port *console, const std::string &line)
     console->holdDisplay(v_gui::cmndLine::prompt + line + "\n");
 }
 
+// Executes `line`, shown in the console while it runs.
+void run_shown(v_gui::console_port *console, const std::string &line)
+{
+    if (console)
+        show_line(console, line);
+    terrainscript::scriptengine()->execute(line);
+    if (console)
+        console->releaseDisplay("");
+}
+
 } // namespace
 
 paletteScripts::paletteScripts(v_gui::script_thread &scripts) : scripts(scripts) {}
 
-void paletteScripts::execute(std::string line)
+void paletteScripts::execute(std::string line, std::string object)
 {
     v_gui::console_port *console = v_gui::Con();
-    scripts.post_task([console, line = std::move(line)] {
-        if (console)
-            show_line(console, line);
-        terrainscript::scriptengine()->execute(line);
-        if (console)
-            console->releaseDisplay("");
+    scripts.post_task([console, line = std::move(line), object = std::move(object)] {
+        terrainscript::engine &e = *terrainscript::scriptengine();
+        v_gui::end_point_request(e);
+        if (!object.empty() && e.current_object() != object)
+            run_shown(console, "use \"" + object + "\"");
+        if (!line.empty())
+            run_shown(console, line);
     });
+}
+
+void paletteScripts::select(std::string object)
+{
+    execute({}, std::move(object));
 }
 
 void paletteScripts::write(std::function<std::string()> write, std::function<void()> then)
@@ -42,6 +59,14 @@ void paletteScripts::write(std::function<std::string()> write, std::function<voi
         }
         gui.post(then);
     });
+}
+
+void give_console_focus()
+{
+    if (v_gui::cmndLine *console = v_gui::Con()) {
+        console->activateWindow();
+        console->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace v_toolbar

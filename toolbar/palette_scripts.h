@@ -18,8 +18,14 @@ class paletteScripts
   public:
     explicit paletteScripts(v_gui::script_thread &scripts);
 
-    // GUI thread: executes `line` on the engine.
-    void execute(std::string line);
+    // GUI thread: executes `line` on the engine. A point request that waits
+    // ends first, so that the line runs as the command it is; with `object`,
+    // that object is selected first, with its use line, unless it is the
+    // current one: a row's action goes to the row's own tool.
+    void execute(std::string line, std::string object = {});
+    // GUI thread: the same without a line of its own, before an editor writes
+    // a property of `object`.
+    void select(std::string object);
 
     // GUI thread: runs `write` under the engine's lock; the line it returns,
     // if not empty, is shown in the console. `then` runs on the GUI thread
@@ -30,5 +36,8 @@ class paletteScripts
     v_gui::script_thread &scripts;
     v_gui::gui_queue gui;
 };
+
+// GUI thread: after a palette action the keys go to the console again.
+void give_console_focus();
 
 } // namespace v_toolbar

@@ -1,7 +1,6 @@
 #include "toolbar/slider_win.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +10,7 @@
 
 #include "platform/conversions.h"
 #include "script/engine.h"
+#include "script/literal.h"
 #include "script/object_manager.h"
 #include "toolbar/toolbar_item.h"
 #include "toolbar/value_text.h"
@@ -20,18 +20,6 @@ namespace v_toolbar
 
 namespace
 {
-
-// The shortest text that reads back as `v`, with the "." that makes the
-// assignment take it as a float.
-std::string float_literal(float v)
-{
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr;
-    std::string literal(text, end);
-    if (literal.find('.') == std::string::npos)
-        literal += ".0";
-    return literal;
-}
 
 // The assignment a user would type for the write, when it reaches the same
 // property: "set" writes the engine's current object, the editor the row's.
@@ -72,7 +60,10 @@ sliderWin::sliderWin(const QRect &frame, paletteScripts &scripts, QWidget *paren
     connect(slider, &QSlider::valueChanged, this, [this] { sliderSet(); });
     connect(text_field, &QLineEdit::returnPressed, this, [this] { textCommitted(); });
     // "set" closes the editor; it does not apply the text.
-    connect(set_button, &QPushButton::clicked, this, [this] { hide(); });
+    connect(set_button, &QPushButton::clicked, this, [this] {
+        hide();
+        give_console_focus();
+    });
 }
 
 void sliderWin::setRange(float min, float max, float step)
@@ -133,6 +124,7 @@ void sliderWin::textCommitted()
     slider->showValue(sliderValueOf(v));
     updateProperty();
     hide();
+    give_console_focus();
 }
 
 void sliderWin::updateProperty()
@@ -142,13 +134,13 @@ void sliderWin::updateProperty()
         const float v = floatifier * float(slider->value());
         write = [object = object, property = property, v] {
             terrainscript::objectmgr()->set_float_property(object, property, v);
-            return set_line(object, property, float_literal(v));
+            return set_line(object, property, terrainscript::literal(v));
         };
     } else if (kind == int_kind) {
         const std::int32_t v = slider->value();
         write = [object = object, property = property, v] {
             terrainscript::objectmgr()->set_int_property(object, property, v);
-            return set_line(object, property, std::to_string(v));
+            return set_line(object, property, terrainscript::literal(v));
         };
     } else {
         return;

@@ -175,9 +175,9 @@ std::string pointListItem::valueText() const
 
 propertyEditWin *pointListItem::invokeEditor(v_gui::toolbarWin &palette)
 {
-    // The request fills the engine's current object, which selecting this
-    // row's tool made it.
-    palette.execute("getmousepoint " + quoted(property) + ", " + quoted(property_y));
+    // The request fills the engine's current object: this row's tool, which
+    // the palette selects first when it is not.
+    palette.execute("getmousepoint " + quoted(property) + ", " + quoted(property_y), object);
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 
+#include "toolbar/cmnd_button.h"
 #include "toolbar/toolbar_win.h"
 
 namespace v_gui
@@ -109,6 +110,9 @@ void toolbarView::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() == Qt::RightButton)
         return;
     QTreeWidget::mouseReleaseEvent(e);
+    // A click on a tool selects it, and the keys typed next are the console's.
+    if (e->button() == Qt::LeftButton && dynamic_cast<cmndButton *>(clicked_row) && !clicked_on_latch)
+        v_toolbar::give_console_focus();
 }
 
 void toolbarView::mouseDoubleClickEvent(QMouseEvent *e)

@@ -47,6 +47,14 @@ toolbarWin::toolbarWin(const QRect &frame, const char *title, script_thread &scr
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_view);
+    apply_button = new QPushButton("Apply", this);
+    apply_button->setObjectName("apply-button");
+    apply_button->setToolTip("Runs the selected tool on the terrain (as a double click on it does)");
+    apply_button->setEnabled(false);
+    layout->addWidget(apply_button);
+    connect(apply_button, &QPushButton::clicked, this, &toolbarWin::applySelected);
+    connect(list_view, &QTreeWidget::itemSelectionChanged, this,
+            [this] { apply_button->setEnabled(selectedTool() != nullptr); });
 
     for (cmndButton *button : buttons)
         list_view->addTopLevelItem(button);
@@ -68,9 +76,25 @@ void toolbarWin::hideEvent(QHideEvent *e)
     QWidget::hideEvent(e);
 }
 
-void toolbarWin::execute(std::string line)
+void toolbarWin::execute(std::string line, std::string object)
 {
-    scripts.execute(std::move(line));
+    scripts.execute(std::move(line), std::move(object));
+}
+
+cmndButton *toolbarWin::selectedTool() const
+{
+    const QList<QTreeWidgetItem *> selected = list_view->selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    QTreeWidgetItem *row = selected.front();
+    return dynamic_cast<cmndButton *>(row->parent() ? row->parent() : row);
+}
+
+void toolbarWin::applySelected()
+{
+    if (cmndButton *tool = selectedTool())
+        execute("apply", tool->name);
+    v_toolbar::give_console_focus();
 }
 
 void toolbarWin::selectionChanged(paletteRow *row)
@@ -89,13 +113,20 @@ void toolbarWin::invoked(paletteRow *row)
 {
     auto *item = dynamic_cast<v_toolbar::toolbarItem *>(row);
     if (!item) {
-        execute("apply");
+        // A tool row applies its own tool; a double click where there is no
+        // row applies the current object.
+        auto *tool = dynamic_cast<cmndButton *>(row);
+        execute("apply", tool ? tool->name : std::string());
+        v_toolbar::give_console_focus();
         return;
     }
-    if (v_toolbar::propertyEditWin *editor = item->invokeEditor(*this))
+    if (v_toolbar::propertyEditWin *editor = item->invokeEditor(*this)) {
+        scripts.select(item->object);
         showEditor(editor, item);
-    else
+    } else {
         Hide();
+        v_toolbar::give_console_focus();
+    }
 }
 
 void toolbarWin::showEditor(v_toolbar::propertyEditWin *editor, v_toolbar::toolbarItem *item)

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
 #include "shell/script_thread.h"
+#include "toolbar/cmnd_button.h"
 #include "toolbar/palette_row.h"
 #include "toolbar/palette_scripts.h"
 #include "toolbar/slider_win.h"
@@ -29,8 +31,12 @@ class toolbarWin : public QWidget
     // Hides the slider editor, if it shows, and the palette.
     void Hide();
 
-    // Runs `line` on the engine, shown in the console as typed.
-    void execute(std::string line);
+    // Runs `line` on the engine, shown in the console as typed; with
+    // `object`, on that object, selected first if it is not the current one.
+    void execute(std::string line, std::string object = {});
+
+    // Applies the tool of the selected row, selecting it first if need be.
+    void applySelected();
 
     void selectionChanged(paletteRow *row);
     // A null row (a double click or Enter where there is none) applies.
@@ -38,11 +44,14 @@ class toolbarWin : public QWidget
 
     toolbarView *list_view;
     v_toolbar::sliderWin *slider_editor;
+    QPushButton *apply_button;
 
   protected:
     void hideEvent(QHideEvent *e) override;
 
   private:
+    // The tool of the selected row, a tool row or a property row under one.
+    cmndButton *selectedTool() const;
     void showEditor(v_toolbar::propertyEditWin *editor, v_toolbar::toolbarItem *item);
 
     v_toolbar::paletteScripts scripts;
