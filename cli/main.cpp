@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "interrupt.h"
+#include "located_diagnostics.h"
 #include "options.h"
+#include "output_check.h"
 #include "platform/clock_seed.h"
 #include "platform/file.h"
 #include "platform/status_sink.h"
@@ -105,8 +108,9 @@ bool write_output(const std::function<v_gui::action_result()> &write, std::ostre
     return written.done;
 }
 
-int run(const cli::options &options, const std::vector<std::string> &lines, std::ostream &errors)
+int run(const cli::options &options, const std::vector<cli::script_line> &lines, std::ostream &errors)
 {
+    cli::located_diagnostics diagnostics(errors);
     std::optional<engine_output_moved> moved;
     if (options.writes_standard_output())
         moved.emplace(errors);
@@ -130,12 +134,15 @@ int run(const cli::options &options, const std::vector<std::string> &lines, std:
 
     int status = EXIT_SUCCESS;
     terrainscript::engine &engine = *terrainscript::scriptengine();
-    for (const std::string &line : lines) {
+    for (const cli::script_line &line : lines) {
         if (interrupt.interrupted())
             break;
-        if (engine.execute(line) != 0)
+        diagnostics.at(line.where);
+        if (engine.execute(line.text) != 0)
             status = exit_line_failed;
     }
+    if (diagnostics.failed())
+        status = exit_line_failed;
     if (interrupt.interrupted()) {
         const std::string &run = interrupt.cancelled_run();
         report(errors, (run.empty() ? std::string("interrupted") : run + " cancelled") + "; nothing saved");
@@ -216,7 +223,25 @@ int main(int argc, char **argv)
         std::cout << "vellacor-cli " << VELLACOR_VERSION << "\n";
         return EXIT_SUCCESS;
     }
-    std::vector<std::string> lines;
+    // Every output is known to be writable before any work is done for it.
+    if (!options.export_file.empty() && options.export_file != cli::standard_output &&
+        !terrainutil::exchange_format_of(options.export_file)) {
+        report(std::cerr, "cannot export " + options.export_file + ": " + terrainutil::unknown_format);
+        return exit_refused;
+    }
+    const std::pair<const std::string *, const char *> outputs[] = {
+        {&options.save, "write"}, {&options.export_file, "export"}, {&options.png, "write"}};
+    for (const auto &[path, verb] : outputs)
+        if (!path->empty() && *path != cli::standard_output && !cli::can_write_output(*path, verb, error)) {
+            report(std::cerr, error);
+            return exit_refused;
+        }
+    const bool reads_terminal =
+        (options.scripts.empty() || std::ranges::find(options.scripts, "-") != options.scripts.end()) &&
+        ::isatty(STDIN_FILENO);
+    if (reads_terminal)
+        report(std::cerr, "reading terrainscript from the terminal until end of input (Ctrl+D)");
+    std::vector<cli::script_line> lines;
     if (!cli::read_scripts(options.scripts, lines, error)) {
         report(std::cerr, error);
         return exit_refused;

@@ -54,30 +54,30 @@ bool read_script(const std::string &path, std::string &text, std::string &error)
     return done;
 }
 
-void split_lines(const std::string &text, std::vector<std::string> &lines)
+void split_lines(const std::string &path, const std::string &text, std::vector<script_line> &lines)
 {
     std::string::size_type start = 0;
-    while (start < text.size()) {
+    for (std::size_t number = 1; start < text.size(); ++number) {
         std::string::size_type end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
         std::string line = text.substr(start, end - start);
         if (line.find_first_not_of(" \t\r") != std::string::npos)
-            lines.push_back(line + "\n");
+            lines.push_back({line + "\n", path + ":" + std::to_string(number)});
         start = end + 1;
     }
 }
 
 } // namespace
 
-bool read_scripts(const std::vector<std::string> &paths, std::vector<std::string> &lines, std::string &error)
+bool read_scripts(const std::vector<std::string> &paths, std::vector<script_line> &lines, std::string &error)
 {
     const std::vector<std::string> sources = paths.empty() ? std::vector<std::string>{standard_input} : paths;
     for (const std::string &path : sources) {
         std::string text;
         if (!read_script(path, text, error))
             return false;
-        split_lines(text, lines);
+        split_lines(path, text, lines);
     }
     return true;
 }

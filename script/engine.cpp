@@ -86,9 +86,13 @@ void engine::diagnose(bool failure, const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    const std::string text = platform::format_1024(format, args);
+    std::string text = platform::format_1024(format, args);
     va_end(args);
-    diagnostics_->diagnose(text, failure);
+    // One line each, whatever the names in it hold.
+    std::string line;
+    for (char c : text)
+        line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string(1, c);
+    diagnostics_->diagnose(line, failure);
 }
 
 std::string engine::selection_problem() const

@@ -100,8 +100,6 @@ std::string read_as(exchange_format format, platform::file &in, heightfield &hf)
     return {};
 }
 
-const char *unknown_format = "unknown format (the name must end in .png, .r16, .r32 or .pgm)";
-
 std::string shortest_text(float h)
 {
     char text[32];

@@ -20,6 +20,9 @@ enum class exchange_format { png, r16, r32, pgm };
 
 std::optional<exchange_format> exchange_format_of(const std::string &path);
 
+// Why a name that is none of these is refused.
+inline constexpr const char *unknown_format = "unknown format (the name must end in .png, .r16, .r32 or .pgm)";
+
 // The lowest and highest finite heights of the terrain (both 0 when it has none).
 struct export_range {
     float lowest, highest;

@@ -1,8 +1,10 @@
 #include "terrain/io/heightmap_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <new>
 
 #include "platform/atomic_write.h"
@@ -26,6 +28,20 @@ void put_u32(unsigned char *out, std::uint32_t v)
 std::uint32_t get_u32(const unsigned char *in)
 {
     return std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24;
+}
+
+// What a file whose first 8 bytes give no size is instead, when that shows
+// at once; null otherwise. Every valid size has zero bytes, so neither case
+// can be a heightmap.
+const char *other_kind(const unsigned char (&header)[8])
+{
+    constexpr unsigned char png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::equal(std::begin(png_signature), std::end(png_signature), header))
+        return "it is a PNG image, which import reads";
+    const bool text = std::all_of(std::begin(header), std::end(header), [](unsigned char c) {
+        return (c >= 0x20 && c < 0x7f) || c == '\t' || c == '\n' || c == '\r';
+    });
+    return text ? "it begins with text" : nullptr;
 }
 
 } // namespace
@@ -67,8 +83,11 @@ bool open_heightmap(heightfield &hf, const std::string &path, std::string &error
     if (!in.read_all(header, sizeof header))
         return fail(platform::describe_error(errno));
     const std::uint32_t width = get_u32(header), height = get_u32(header + 4);
-    if (!valid_size(width) || !valid_size(height))
+    if (!valid_size(width) || !valid_size(height)) {
+        if (const char *kind = other_kind(header))
+            return fail(std::string("not a heightmap file: ") + kind);
         return fail(size_reason(width, height));
+    }
     const std::uint64_t expected = 8 + 4 * std::uint64_t(width) * height;
     if (std::uint64_t(length) != expected)
         return fail("the file holds " + std::to_string(length) + " bytes where its size " + std::to_string(width) +

@@ -167,7 +167,7 @@ TEST_F(cli_test, FailedWritesLeaveTheOldFileAndNoLeftovers)
         const cli_result result = run(r.args, "use \"cf-builder\"\n");
         SCOPED_TRACE(r.message);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.out, "Selected \"cf-builder\"\n") << "the script ran before the write";
+        EXPECT_EQ(result.out, "") << "no line runs for an output that cannot be written";
         EXPECT_EQ(result.err.substr(result.err.find("vellacor-cli: ")), r.message);
         EXPECT_EQ(entries(), (std::vector<std::string>{"keep.hm", "taken"}));
     }

@@ -46,30 +46,44 @@ const std::string edge_out =
     "Selected \"cf-peak-builder\"\n" +
     getmousepoint_usage;
 
-const std::string edge_err =
-    "ts_exec: use(  \"cf-peak-builder\"\n )\n"
-    "ts_exec: getmousepoint(  \"start-x\", \"start-y\"\n )\n"
-    "ts_exec: properties(  )\n"
-    "ts_query: \"start-x\" = 40.0\n"
-    "ts_query: \"start-y\" = 50\n.0\n"
-    "ts_exec: help( \n )\n"
-    "ts_exec: ?(  release\n )\n"
-    "ts_exec: use(  cf-builder\n )\n"
-    "ts_exec: release( \n )\n"
-    "ts_exec: frob(  now\n )\n"
-    "terrainscript::engine: could not execute command: \"frob\" because it is not a registered keyword.\n"
-    "ts_exec: properties( \n )\n"
-    "ts_query: \"peak-size\" = 12.5\n\n"
-    "ts_exec: use(  \"cf-peak-builder\"\n )\n"
-    "ts_exec: set(  \"start-x\" = 7\r\n )\n"
-    "ts_exec: help(  getmousepoint    \n )\n";
+// The engine's traces with the diagnostics between them, each naming the
+// script and the line it is about.
+std::string edge_err(const std::string &script)
+{
+    return "ts_exec: use(  \"cf-peak-builder\"\n )\n"
+           "ts_exec: getmousepoint(  \"start-x\", \"start-y\"\n )\n"
+           "ts_exec: properties(  )\n"
+           "ts_query: \"start-x\" = 40.0\n"
+           "ts_query: \"start-y\" = 50\n.0\n"
+           "ts_exec: help( \n )\n" +
+           script +
+           ":6: help: \"\" is not a command\n"
+           "ts_exec: ?(  release\n )\n"
+           "ts_exec: use(  cf-builder\n )\n" +
+           script +
+           ":8: use: no object is called \"f-builder\\n\"; did you mean \"cf-builder\"?\n"
+           "ts_exec: release( \n )\n"
+           "ts_exec: frob(  now\n )\n"
+           "terrainscript::engine: could not execute command: \"frob\" because it is not a registered keyword.\n" +
+           script +
+           ":10: \"frob\" is not a command\n"
+           "ts_exec: properties( \n )\n"
+           "ts_query: \"peak-size\" = 12.5\n\n" +
+           script +
+           ":12: set \"peak-size\": no object is selected (\"f-builder\\n\" is unknown)\n"
+           "ts_exec: use(  \"cf-peak-builder\"\n )\n"
+           "ts_exec: set(  \"start-x\" = 7\r\n )\n" +
+           script +
+           ":15: cf-peak-builder has no integer property \"start-x\"; it is a float: write 7.0\n"
+           "ts_exec: help(  getmousepoint    \n )\n";
+}
 
 TEST_F(cli_test, ScriptTranscriptIsExactlyWhatTheEngineWrote)
 {
     write_file(at("edge.ts"), edge_script);
     const cli_result result = run({"edge.ts"});
     EXPECT_EQ(result.out, edge_out);
-    EXPECT_EQ(result.err, edge_err);
+    EXPECT_EQ(result.err, edge_err("edge.ts"));
     EXPECT_EQ(result.status, 1) << "\"help\" alone and \"frob\" did not succeed";
 }
 
@@ -77,7 +91,7 @@ TEST_F(cli_test, StandardInputServesWhenNoScriptIsNamedAndForADash)
 {
     const cli_result from_stdin = run({}, edge_script);
     EXPECT_EQ(from_stdin.out, edge_out);
-    EXPECT_EQ(from_stdin.err, edge_err);
+    EXPECT_EQ(from_stdin.err, edge_err("-"));
     EXPECT_EQ(from_stdin.status, 1);
 
     write_file(at("first.ts"), "use \"ridge-erode\"");
@@ -94,7 +108,12 @@ TEST_F(cli_test, QuietKeepsTheOutputAndDropsTheTraces)
 {
     const cli_result result = run({"--quiet"}, edge_script);
     EXPECT_EQ(result.out, edge_out);
-    EXPECT_EQ(result.err, "");
+    // The diagnostics are no traces: they stay.
+    EXPECT_EQ(result.err, "-:6: help: \"\" is not a command\n"
+                          "-:8: use: no object is called \"f-builder\\n\"; did you mean \"cf-builder\"?\n"
+                          "-:10: \"frob\" is not a command\n"
+                          "-:12: set \"peak-size\": no object is selected (\"f-builder\\n\" is unknown)\n"
+                          "-:15: cf-peak-builder has no integer property \"start-x\"; it is a float: write 7.0\n");
     EXPECT_EQ(result.status, 1);
 }
 
@@ -107,7 +126,7 @@ TEST_F(cli_test, ExitStatusTellsWhetherEveryLineSucceeded)
     const row rows[] = {
         {"", 0},
         {"use \"cf-builder\"\nrelease\n", 0},
-        {"use \"nothing\"\n", 0},
+        {"use \"nothing\"\n", 1},
         {"help use\n", 0},
         {"help nothing\n", 1},
         {"frob\nuse \"cf-builder\"\n", 1},
