@@ -12,6 +12,7 @@
 #include "script/object_manager.h"
 #include "shell/be_window.h"
 #include "support/gui_test_support.h"
+#include "terrain/heightfield.h"
 #include "toolbar/cmnd_button.h"
 #include "toolbar/toolbar_item.h"
 #include "toolbar/toolbar_win.h"
@@ -129,6 +130,18 @@ class palette_test : public ::testing::Test
         float value = -1.0f;
         EXPECT_EQ(terrainscript::objectmgr()->get_float_property(object, name, &value), 0) << name;
         return value;
+    }
+
+    // Whether any height has left the flat start.
+    static bool terrain_changed()
+    {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        const terrainutil::heightfield &hf = *hfMgr();
+        for (std::uint32_t y = 0; y < hf.height(); ++y)
+            for (std::uint32_t x = 0; x < hf.width(); ++x)
+                if (hf.heightat(float(x), float(y)) != 100.0f)
+                    return true;
+        return false;
     }
 
     static std::int32_t int_property(const std::string &object, const std::string &name)

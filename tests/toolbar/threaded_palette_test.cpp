@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "palette_fixture.h"
-#include "terrain/heightfield.h"
 
 namespace
 {
@@ -17,18 +16,6 @@ std::vector<std::string> labels_of(v_gui::toolbarView &list)
     for (int i = 0; i < list.topLevelItemCount(); ++i)
         labels.push_back(static_cast<v_gui::cmndButton *>(list.topLevelItem(i))->label);
     return labels;
-}
-
-// Whether any height has left the flat start.
-bool terrain_changed()
-{
-    std::lock_guard idle(terrainscript::scriptengine()->lock);
-    const terrainutil::heightfield &hf = *hfMgr();
-    for (std::uint32_t y = 0; y < hf.height(); ++y)
-        for (std::uint32_t x = 0; x < hf.width(); ++x)
-            if (hf.heightat(float(x), float(y)) != 100.0f)
-                return true;
-    return false;
 }
 
 TEST_F(ThreadedPalette, StartsHiddenWithTheSevenToolsFoldedAndNothingSelected)
