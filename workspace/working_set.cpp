@@ -4,6 +4,7 @@
 
 #include "script/engine.h"
 #include "script/object_manager.h"
+#include "terrain/tools/property_ranges.h"
 #include "terrain/tools/tool_kinds.h"
 
 namespace v_gui
@@ -38,7 +39,9 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     e.register_op(getmousepoint_keyword, mousepoint_op.get());
     refresh_op = std::make_unique<refreshbmpview_op>(&view);
     e.register_op(refreshbmpview_keyword, refresh_op.get());
-    list_op = std::make_unique<terrainscript::list_op>();
+    list_op = std::make_unique<terrainscript::list_op>([](const std::string &object, const std::string &property) {
+        return terraintool::property_range(object, property);
+    });
     e.register_op(list_keyword, list_op.get());
 
     hf = std::make_unique<terrainutil::heightfield>(1024, 1024, 100.0f);

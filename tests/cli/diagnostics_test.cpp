@@ -57,9 +57,12 @@ TEST_F(cli_test, ListNamesTheObjectsAndAnObjectsProperties)
     EXPECT_TRUE(result.out.starts_with("bitmap-editor-view\ncf-builder\ncf-peak-builder\nfractal-builder\n"
                                        "fractal-deposit\nrain-erode\nridge-deposit\nridge-erode\n"))
         << result.out;
-    EXPECT_NE(result.out.find("cf-builder:\n  \"num-iterations\" = 1000  integer, default 1000"), std::string::npos)
+    EXPECT_NE(result.out.find("cf-builder:\n  \"num-iterations\" = 1000  integer, default 1000, range 1 to 50000\n"),
+              std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("  \"ridge-height\" = 0.49    float, default 0.25"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  \"ridge-height\" = 0.49    float, default 0.25, range -1.0 to 1.0\n"),
+              std::string::npos)
+        << result.out;
 }
 
 // Runs vellacor-cli with a terminal as standard input that delivers `typed`
