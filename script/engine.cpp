@@ -82,7 +82,8 @@ void engine::set_diagnostics(diagnostic_listener *listener)
 
 void engine::diagnose(bool failure, const char *format, ...)
 {
-    if (!diagnostics_)
+    diagnostic_listener *listener = diagnostics_;
+    if (!listener)
         return;
     va_list args;
     va_start(args, format);
@@ -92,7 +93,7 @@ void engine::diagnose(bool failure, const char *format, ...)
     std::string line;
     for (char c : text)
         line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string(1, c);
-    diagnostics_->diagnose(line, failure);
+    listener->diagnose(line, failure);
 }
 
 std::string engine::selection_problem() const

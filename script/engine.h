@@ -68,7 +68,7 @@ class engine
     int help(std::string topic);
     std::string nearest_keyword(const std::string &typed) const;
 
-    diagnostic_listener *diagnostics_ = nullptr;
+    std::atomic<diagnostic_listener *> diagnostics_{nullptr};
 };
 
 extern engine _eng_;
