@@ -122,7 +122,10 @@ int engine::help(std::string topic)
         return line_handled;
     }
     printf("terrainscript::engine: help could not find any command called \"%s\"\n", topic.c_str());
-    diagnose(true, "help: \"%s\" is not a command%s", topic.c_str(), nearest_keyword(topic).c_str());
+    if (topic.empty())
+        diagnose(true, "help: name the command, as in help use");
+    else
+        diagnose(true, "help: \"%s\" is not a command%s", topic.c_str(), nearest_keyword(topic).c_str());
     return unregistered_keyword;
 }
 
@@ -162,7 +165,9 @@ int engine::execute(std::string line)
               << "\" because it is not a registered keyword.\n";
     printf("terrainscript::engine: could not execute command: \"%s\" because it is not a registered keyword.\n",
            keyword.c_str());
-    diagnose(true, "\"%s\" is not a command%s", keyword.c_str(), nearest_keyword(keyword).c_str());
+    // An empty line is answered by the message above alone.
+    if (!keyword.empty())
+        diagnose(true, "\"%s\" is not a command%s", keyword.c_str(), nearest_keyword(keyword).c_str());
     return unregistered_keyword;
 }
 

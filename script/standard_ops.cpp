@@ -100,8 +100,11 @@ void set_properties_op::operator()(engine &e, std::string &args)
 {
     e.trim_left(args);
     // An empty line in a block is no assignment, and no mistake either.
-    if (args.empty())
+    if (args.empty()) {
+        if (!e.properties_mode)
+            e.diagnose(true, "set: write the assignment after set: set \"NAME\" = value");
         return;
+    }
     if (args[0] != '"') {
         diagnose_unquoted_name(e, args);
         return;

@@ -57,7 +57,7 @@ std::string edge_err(const std::string &script)
            "ts_query: \"start-y\" = 50\n.0\n"
            "ts_exec: help( \n )\n" +
            script +
-           ":6: help: \"\" is not a command\n"
+           ":6: help: name the command, as in help use\n"
            "ts_exec: ?(  release\n )\n"
            "ts_exec: use(  cf-builder\n )\n" +
            script +
@@ -109,7 +109,7 @@ TEST_F(cli_test, QuietKeepsTheOutputAndDropsTheTraces)
     const cli_result result = run({"--quiet"}, edge_script);
     EXPECT_EQ(result.out, edge_out);
     // The diagnostics are no traces: they stay.
-    EXPECT_EQ(result.err, "-:6: help: \"\" is not a command\n"
+    EXPECT_EQ(result.err, "-:6: help: name the command, as in help use\n"
                           "-:8: use: no object is called \"f-builder\\n\"; did you mean \"cf-builder\"?\n"
                           "-:10: \"frob\" is not a command\n"
                           "-:12: set \"peak-size\": no object is selected (\"f-builder\\n\" is unknown)\n"

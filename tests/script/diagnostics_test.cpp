@@ -94,6 +94,10 @@ TEST_F(Diagnostics, NameTheObjectThePropertyAndTheMistake)
         // Keywords.
         {{"aply"}, {"! \"aply\" is not a command; did you mean \"apply\"?"}},
         {{"help relase"}, {"! help: \"relase\" is not a command; did you mean \"release\"?"}},
+        {{"help\n"}, {"! help: name the command, as in help use"}},
+        // An empty line has the engine's message alone; an empty set does not.
+        {{"\n"}, {}},
+        {{"set\n"}, {"! set: write the assignment after set: set \"NAME\" = value"}},
         // Written, but not as meant: told, not a failure.
         {{"use \"alpha\"", "set \"count\" = high"}, {"alpha: \"count\" = high is not a number; it was set to 0"}},
     };
