@@ -156,16 +156,27 @@ class canceller : public platform::status_sink, public terraintool::run_observer
 };
 
 // What lives for the whole process.
+// Takes the diagnostics, so that they are formatted as a listener sees them.
+class diagnostic_sink : public terrainscript::diagnostic_listener
+{
+  public:
+    void diagnose(const std::string &text, bool) override { last_size = text.size(); }
+    std::size_t last_size = 0;
+};
+
 struct harness {
     harness()
     {
         initStatusWindow(&stop);
         set.control.set_observer(&stop);
+        terrainscript::scriptengine()->set_diagnostics(&diagnostics);
     }
+    ~harness() { terrainscript::scriptengine()->set_diagnostics(nullptr); }
 
     v_gui::headless_view view;
     v_gui::working_set set{view};
     canceller stop{set.control};
+    diagnostic_sink diagnostics;
 };
 
 // The count of a "#cancel N" line, or nothing for a line for the engine.
