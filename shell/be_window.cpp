@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "platform/status_sink.h"
+#include "script/engine.h"
 #include "terrain/heightfield.h"
+#include "view/view_commands.h"
 #include "view/widget/pixel_rect.h"
 
 namespace v_gui
@@ -87,6 +89,12 @@ beWindow::beWindow(platform::rect frame, const char *title)
     scroller->setObjectName("scroller-bmped");
     view = new beView;
     view->setConsole(console);
+    view->workingSet().mousepoint_op->waiting_changed = [this](bool waiting) {
+        queue_.post([this, waiting] {
+            point_waiting_ = waiting;
+            showHistoryState();
+        });
+    };
     scroller->setWidget(view);
     scroller->setWidgetResizable(true);
     layout->addWidget(scroller, 1);
@@ -147,6 +155,7 @@ beWindow::~beWindow()
     view->workingSet().control.cancel_all();
     view->waitForRuns();
     scripts_.reset();
+    view->workingSet().mousepoint_op->waiting_changed = nullptr;
     view->workingSet().control.set_observer(nullptr);
 }
 
@@ -168,6 +177,11 @@ QFileDialog *beWindow::filePanel(const char *title, QFileDialog::AcceptMode mode
 void beWindow::cancelRun()
 {
     view->workingSet().control.cancel_current();
+}
+
+void beWindow::cancelPointRequest()
+{
+    scripts_->post_task([] { end_point_request(*terrainscript::scriptengine()); });
 }
 
 void beWindow::buildMenus()
@@ -203,6 +217,9 @@ void beWindow::buildMenus()
     smooth->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cancel_action = terrain->addAction("&Cancel Run", this, &beWindow::cancelRun);
     cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc as well: enabled only while no run is, so the two never compete.
+    cancel_point_action = terrain->addAction("Cancel &Point Request", this, &beWindow::cancelPointRequest);
+    cancel_point_action->setShortcut(QKeySequence(Qt::Key_Escape));
 
     QMenu *view_menu = menuBar()->addMenu("&View");
     tool_palette_action = add_tool_palette_action(*view_menu, *this);
@@ -336,6 +353,7 @@ void beWindow::showHistoryState()
     redo_action->setText(menu_text("&Redo", history_names_.redo));
     redo_action->setEnabled(!history_names_.redo.empty() && !run_in_progress_);
     cancel_action->setEnabled(run_in_progress_);
+    cancel_point_action->setEnabled(point_waiting_ && !run_in_progress_);
 }
 
 void beWindow::setHistoryMemory(int mib)

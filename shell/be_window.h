@@ -61,6 +61,8 @@ class beWindow : public QMainWindow, public looper
 
     // Any thread: asks the tool run in progress, if any, to stop.
     void cancelRun();
+    // Ends the point request that waits, if any: the next line is a command again.
+    void cancelPointRequest();
 
     cmndLine *console;
     beView *view;
@@ -73,6 +75,7 @@ class beWindow : public QMainWindow, public looper
     QAction *undo_action;
     QAction *redo_action;
     QAction *cancel_action;
+    QAction *cancel_point_action;
     QAction *tool_palette_action;
     tools_help *tools_help_window;
 
@@ -103,6 +106,7 @@ class beWindow : public QMainWindow, public looper
     // What the Edit and Terrain menus show, on the GUI thread.
     edit_history::names history_names_;
     bool run_in_progress_ = false;
+    bool point_waiting_ = false;
     std::unique_ptr<console_diagnostics> diagnostics_;
 };
 

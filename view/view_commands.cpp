@@ -76,12 +76,16 @@ void getmousepoint_op::operator()(terrainscript::engine &e, std::string &args)
     e.printf("Enter (X,Y) coordinate: ");
     e.input_receiver = this;
     e.capture_input = true;
+    if (waiting_changed)
+        waiting_changed(true);
 }
 
 void getmousepoint_op::inputReceived(terrainscript::engine &e, std::string &line)
 {
     e.capture_input = false;
     view->disarm_point_capture();
+    if (waiting_changed)
+        waiting_changed(false);
 
     const std::string::size_type comma = line.find(',');
     std::string x_text = comma == std::string::npos ? line : line.substr(0, comma);
@@ -110,6 +114,8 @@ void getmousepoint_op::cancelRequest(terrainscript::engine &e)
 {
     e.capture_input = false;
     view->disarm_point_capture();
+    if (waiting_changed)
+        waiting_changed(false);
     var_pair request;
     {
         std::lock_guard guard(pending_mutex_);

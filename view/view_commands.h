@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <queue>
 #include <string>
@@ -32,6 +33,10 @@ class getmousepoint_op : public terrainscript::engine_functor_op
     // Ends the oldest request without a point, as if none came: the engine
     // takes lines as commands again and both properties keep their values.
     void cancelRequest(terrainscript::engine &e);
+
+    // Told on the engine's thread whenever a request starts or stops waiting
+    // for its point. Set before any line runs.
+    std::function<void(bool waiting)> waiting_changed;
 
   private:
     point_capture_target *view;

@@ -37,6 +37,26 @@ TEST_F(ThreadedEditorHelp, TheConsoleShowsDiagnosticsSetApartFromTheEnginesOutpu
         << console().text();
 }
 
+TEST_F(ThreadedEditorHelp, EscEndsAWaitingPointRequestAndTheNextLineIsACommand)
+{
+    enter("use \"cf-peak-builder\"");
+    EXPECT_FALSE(window.cancel_point_action->isEnabled());
+    console().runLine("getmousepoint \"start-x\", \"start-y\"\n");
+    ASSERT_TRUE(gui_test::eventually([&] { return window.cancel_point_action->isEnabled(); }));
+    ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode(); }));
+    QTest::keyClick(&console(), Qt::Key_Escape);
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(
+        shows("Enter (X,Y) coordinate: \n! getmousepoint: no point taken; \"start-x\" and \"start-y\" keep their "
+              "values\ncommand: "))
+        << console().text();
+    EXPECT_FALSE(window.cancel_point_action->isEnabled());
+    EXPECT_FALSE(view().point_capture.load());
+
+    enter("help release");
+    EXPECT_NE(console().text().find("usage: release"), std::string::npos) << "taken as a command, not a point";
+}
+
 TEST_F(ThreadedEditorHelp, HelpToolsListsEveryToolsPropertiesAsListDoes)
 {
     enter("use \"cf-builder\"");
