@@ -7,7 +7,6 @@
 #include <streambuf>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "interrupt.h"
 #include "located_diagnostics.h"
@@ -108,7 +107,7 @@ bool write_output(const std::function<v_gui::action_result()> &write, std::ostre
     return written.done;
 }
 
-int run(const cli::options &options, const std::vector<cli::script_line> &lines, std::ostream &errors)
+int run(const cli::options &options, cli::script_reader &scripts, std::ostream &errors)
 {
     cli::located_diagnostics diagnostics(errors);
     std::optional<engine_output_moved> moved;
@@ -134,12 +133,16 @@ int run(const cli::options &options, const std::vector<cli::script_line> &lines,
 
     int status = EXIT_SUCCESS;
     terrainscript::engine &engine = *terrainscript::scriptengine();
-    for (const cli::script_line &line : lines) {
-        if (interrupt.interrupted())
-            break;
+    const auto interrupted = [&] { return interrupt.interrupted(); };
+    cli::script_line line;
+    while (!interrupt.interrupted() && scripts.next(line, interrupted)) {
         diagnostics.at(line.where);
         if (engine.execute(line.text) != 0)
             status = exit_line_failed;
+    }
+    if (!scripts.error().empty()) {
+        report(errors, scripts.error() + "; nothing saved");
+        return exit_refused;
     }
     if (diagnostics.failed())
         status = exit_line_failed;
@@ -241,16 +244,17 @@ int main(int argc, char **argv)
         ::isatty(STDIN_FILENO);
     if (reads_terminal)
         report(std::cerr, "reading terrainscript from the terminal until end of input (Ctrl+D)");
-    std::vector<cli::script_line> lines;
-    if (!cli::read_scripts(options.scripts, lines, error)) {
-        report(std::cerr, error);
+    // What the lines so far printed is out before the runner waits for more.
+    cli::script_reader scripts(options.scripts, [] { std::cout.flush(); });
+    if (!scripts.open()) {
+        report(std::cerr, scripts.error());
         return exit_refused;
     }
 
     int status;
     {
         error_stream errors(options.quiet);
-        status = run(options, lines, errors.runner());
+        status = run(options, scripts, errors.runner());
     }
     std::cout.flush();
     if (!std::cout) {

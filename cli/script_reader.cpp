@@ -1,10 +1,12 @@
 #include "script_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/file.h"
+#include <utility>
 
 namespace cli
 {
@@ -13,73 +15,134 @@ namespace
 {
 
 constexpr const char *standard_input = "-";
+constexpr std::size_t chunk = 65536;
+// How long a wait for input goes without a look at the interrupt.
+constexpr int wait_slice_ms = 100;
 
-// Appends everything `read` delivers up to the end; false with errno set on an error.
-template <class Read> bool read_to_end(Read read, std::string &text)
+std::string reason_of(int error)
 {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        text.append(buffer, std::size_t(n));
-    }
+    return std::strerror(error);
 }
 
-bool read_script(const std::string &path, std::string &text, std::string &error)
+bool blank(const std::string &line)
 {
-    bool done;
-    if (path == standard_input) {
-        done = read_to_end(
-            [](char *buffer, std::size_t count) {
-                ssize_t n;
-                do
-                    n = ::read(STDIN_FILENO, buffer, count);
-                while (n < 0 && errno == EINTR);
-                return n;
-            },
-            text);
-    } else {
-        platform::file in(path, platform::file::mode::read);
-        if (!in.is_open())
-            errno = in.open_error();
-        done =
-            in.is_open() && read_to_end([&](char *buffer, std::size_t count) { return in.read(buffer, count); }, text);
-    }
-    if (!done)
-        error = "cannot read " + (path == standard_input ? std::string("standard input") : path) + ": " +
-                std::strerror(errno);
-    return done;
-}
-
-void split_lines(const std::string &path, const std::string &text, std::vector<script_line> &lines)
-{
-    std::string::size_type start = 0;
-    for (std::size_t number = 1; start < text.size(); ++number) {
-        std::string::size_type end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            lines.push_back({line + "\n", path + ":" + std::to_string(number)});
-        start = end + 1;
-    }
+    return line.find_first_not_of(" \t\r") == std::string::npos;
 }
 
 } // namespace
 
-bool read_scripts(const std::vector<std::string> &paths, std::vector<script_line> &lines, std::string &error)
+struct script_reader::source {
+    std::string path; // as given
+    std::string name; // as messages name it
+    platform::file file;
+    int fd = STDIN_FILENO;
+    std::vector<char> buffer = std::vector<char>(chunk);
+    std::size_t begin = 0, end = 0;
+    bool at_end = false;
+    std::size_t line = 0; // lines taken so far
+};
+
+script_reader::script_reader(const std::vector<std::string> &paths, std::function<void()> before_wait)
+    : before_wait_(std::move(before_wait))
 {
-    const std::vector<std::string> sources = paths.empty() ? std::vector<std::string>{standard_input} : paths;
-    for (const std::string &path : sources) {
-        std::string text;
-        if (!read_script(path, text, error))
-            return false;
-        split_lines(path, text, lines);
+    for (const std::string &path : paths.empty() ? std::vector<std::string>{standard_input} : paths) {
+        auto s = std::make_unique<source>();
+        s->path = path;
+        if (path == standard_input) {
+            s->name = "standard input";
+        } else {
+            s->name = path;
+            s->file = platform::file(path, platform::file::mode::read);
+            s->fd = s->file.descriptor();
+        }
+        sources_.push_back(std::move(s));
+    }
+}
+
+script_reader::~script_reader() = default;
+
+bool script_reader::open()
+{
+    for (const auto &s : sources_) {
+        if (s->fd < 0)
+            return fail("cannot read " + s->name + ": " + reason_of(s->file.open_error()));
+        struct stat st;
+        if (::fstat(s->fd, &st) != 0)
+            return fail("cannot read " + s->name + ": " + reason_of(errno));
+        if (S_ISDIR(st.st_mode))
+            return fail("cannot read " + s->name + ": " + reason_of(EISDIR));
     }
     return true;
+}
+
+bool script_reader::fail(const std::string &reason)
+{
+    error_ = reason;
+    return false;
+}
+
+bool script_reader::refill(source &s, const std::function<bool()> &interrupted)
+{
+    if (before_wait_)
+        before_wait_();
+    pollfd ready{s.fd, POLLIN, 0};
+    for (;;) {
+        const int polled = ::poll(&ready, 1, wait_slice_ms);
+        if (polled > 0 || (polled < 0 && errno != EINTR))
+            break; // ready, or an error that the read reports
+        if (interrupted && interrupted())
+            return false;
+    }
+    ssize_t n;
+    do
+        n = ::read(s.fd, s.buffer.data(), s.buffer.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return fail("cannot read " + s.name + ": " + reason_of(errno));
+    s.begin = 0;
+    s.end = std::size_t(n);
+    s.at_end = n == 0;
+    return true;
+}
+
+bool script_reader::next(script_line &line, const std::function<bool()> &interrupted)
+{
+    while (current_ < sources_.size()) {
+        source &s = *sources_[current_];
+        std::string text;
+        bool ended = false; // by a line feed
+        for (;;) {
+            const char *from = s.buffer.data() + s.begin, *to = s.buffer.data() + s.end;
+            const char *feed = std::find(from, to, '\n');
+            const std::size_t taken = std::size_t(feed - from);
+            if (text.size() + taken > longest_line)
+                return fail(s.name + ":" + std::to_string(s.line + 1) + ": the line is longer than " +
+                            std::to_string(longest_line) + " bytes");
+            text.append(from, taken);
+            s.begin += taken;
+            if (feed != to) {
+                ++s.begin;
+                ended = true;
+                break;
+            }
+            if (s.at_end)
+                break;
+            if (!refill(s, interrupted))
+                return false;
+        }
+        if (!ended && text.empty()) {
+            ++current_;
+            continue;
+        }
+        ++s.line;
+        if (!blank(text)) {
+            line.text = std::move(text);
+            line.text += '\n';
+            line.where = s.path + ":" + std::to_string(s.line);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace cli

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace cli
 {
@@ -13,10 +18,44 @@ struct script_line {
     std::string where;
 };
 
-// Reads every script (standard input for "-", or when there are none) and
-// appends its lines to `lines`, each ending with exactly one line feed; lines
-// of nothing but spaces, tabs and carriage returns are left out. On a read
-// failure returns false with `error` naming the script and the reason.
-bool read_scripts(const std::vector<std::string> &paths, std::vector<script_line> &lines, std::string &error);
+// The scripts of a run, read as a stream one line at a time: a pipe drives a
+// run line by line, and no script is ever held whole.
+class script_reader
+{
+  public:
+    // No line may be longer than this, its line feed left out.
+    static constexpr std::size_t longest_line = std::size_t(1) << 20;
+
+    // `paths` as given ("-" or none for standard input). `before_wait` is
+    // called before every read that may block, so that the output of the lines
+    // so far is out before more input is awaited.
+    script_reader(const std::vector<std::string> &paths, std::function<void()> before_wait);
+    script_reader(const script_reader &) = delete;
+    script_reader &operator=(const script_reader &) = delete;
+    ~script_reader();
+
+    // Opens every script file at once, so that an unreadable one is reported
+    // before any line runs; false with error() naming it.
+    bool open();
+
+    // The next line that is not only spaces, tabs and carriage returns, its
+    // text ending with exactly one line feed. False at the end of the last script, when
+    // once `interrupted` answers true while waiting for input, or on an error
+    // (error() then says which script and line).
+    bool next(script_line &line, const std::function<bool()> &interrupted);
+
+    const std::string &error() const { return error_; }
+
+  private:
+    struct source;
+
+    bool refill(source &s, const std::function<bool()> &interrupted);
+    bool fail(const std::string &reason);
+
+    std::function<void()> before_wait_;
+    std::vector<std::unique_ptr<source>> sources_;
+    std::size_t current_ = 0;
+    std::string error_;
+};
 
 } // namespace cli
