@@ -56,6 +56,16 @@ void edit_history::run_finished(const char *name, terrainutil::heightfield &hf, 
         running_changed_(false);
 }
 
+bool edit_history::keeps_terrain() const
+{
+    return undo_.keeps_terrain();
+}
+
+bool edit_history::put_back(terrainutil::heightfield &hf)
+{
+    return undo_.abort(hf);
+}
+
 bool edit_history::record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change)
 {
     begin(name, hf);

@@ -32,6 +32,9 @@ class edit_history : public terraintool::run_observer
 
     void run_starting(const char *name, terrainutil::heightfield &hf) override;
     void run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled) override;
+    // A run that must be taken back is undone on the spot and leaves no step.
+    bool keeps_terrain() const override;
+    bool put_back(terrainutil::heightfield &hf) override;
 
     // One step named `name` around `change`, which says whether it succeeded;
     // a change that left every sample as it was makes no step. Returns what

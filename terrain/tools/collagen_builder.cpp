@@ -45,7 +45,7 @@ bool collagen_builder::refused() const
         refuse_run(script_name, brush_refusal(properties().name_of(&collagen_builder::ridge_width)));
         return true;
     }
-    return false;
+    return num_iterations > 0 && refused_non_finite(script_name, "ridge-height", ridge_height);
 }
 
 void collagen_builder::Run(terrainutil::heightfield *hf)

@@ -69,6 +69,8 @@ std::string collagen_peak_builder::refusal() const
                    within_limits(step_limit);
     if (num_iterations > 0 && !brush_ends(ridge_width))
         return brush_refusal(properties().name_of(&tool::ridge_width));
+    if (num_iterations > 0 && !std::isfinite(ridge_height))
+        return finite_refusal(properties().name_of(&tool::ridge_height));
     return {};
 }
 

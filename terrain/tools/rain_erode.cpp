@@ -45,6 +45,8 @@ void rain_erode::Run(terrainutil::heightfield *hf)
         refuse_run(script_name, brush_refusal(properties().name_of(&rain_erode::slough_width)));
         return;
     }
+    if (num_iterations > 0 && refused_non_finite(script_name, "slough", slough))
+        return;
     post_run_opening("Simulating rain erosion...");
     // A wide brush makes one sweep take seconds, so the sweep itself asks too, once a column.
     const auto stop = [this] { return cancelled(); };

@@ -52,6 +52,8 @@ void deposit::Run(terrainutil::heightfield *hf)
         refuse_run(script_name, refusal);
         return;
     }
+    if (0.0f < deposit_length && refused_non_finite(script_name, "deposit-depth", deposit_depth))
+        return;
     post_run_opening("Depositing ridge");
     const float depth = deposit_depth;
     walk_ridges(

@@ -52,6 +52,8 @@ void erode::Run(terrainutil::heightfield *hf)
         refuse_run(script_name, refusal);
         return;
     }
+    if (0.0f < erosion_length && refused_non_finite(script_name, "erosion-depth", erosion_depth))
+        return;
     post_run_opening("Eroding ridge");
     const float depth = erosion_depth;
     walk_ridges(

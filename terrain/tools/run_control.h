@@ -18,6 +18,11 @@ class run_observer
     virtual void run_starting(const char *name, terrainutil::heightfield &hf) = 0;
     // `cancelled`: the run was asked to stop and may have left its work half done.
     virtual void run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled) = 0;
+    // Whether it holds the terrain as the run in progress found it, and puts
+    // it back (false when it could not). A run that must be taken back
+    // then needs no copy of its own.
+    virtual bool keeps_terrain() const { return false; }
+    virtual bool put_back(terrainutil::heightfield &) { return false; }
 };
 
 // Cooperative cancellation of the tool run in progress, and the observer of

@@ -21,6 +21,19 @@ void refuse_run(const char *tool, const std::string &reason)
     e.diagnose(true, "%s did not run: %s", tool, reason.c_str());
 }
 
+std::string finite_refusal(const char *property)
+{
+    return std::string(property) + " must be a finite number";
+}
+
+bool refused_non_finite(const char *tool, const char *property, float amount)
+{
+    if (std::isfinite(amount))
+        return false;
+    refuse_run(tool, finite_refusal(property));
+    return true;
+}
+
 bool steps_of_one_end(float from, float to)
 {
     return !(from <= to) || (from > -step_limit && to < step_limit);

@@ -16,6 +16,13 @@ void post_run_opening(const char *title);
 // Prints "<tool>: <reason>" as one line through the engine.
 void refuse_run(const char *tool, const std::string &reason);
 
+// "<property> must be a finite number": for an amount that is NaN or an
+// infinity, which every height it reached would become.
+std::string finite_refusal(const char *property);
+
+// Refuses the run with finite_refusal when `amount` is not finite; true when it did.
+bool refused_non_finite(const char *tool, const char *property, float amount);
+
 // Whether `for (x = from; x <= to; x += 1.0f)` ends: it does not run at all,
 // or both bounds lie strictly inside the range where the step is exact.
 bool steps_of_one_end(float from, float to);

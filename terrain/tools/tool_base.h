@@ -20,6 +20,11 @@ class tool_base : public terrainscript::script_object
     void apply() override;
     virtual void Run(terrainutil::heightfield *hf) = 0;
     virtual const char *Name() const = 0;
+    // The property that sets how much a run changes the heights, named when a
+    // run is taken back for leaving heights that are not finite.
+    virtual const char *amount_property() const = 0;
+    // The name it is registered under, for the lines that report on a run.
+    virtual const char *registered_name() const = 0;
 
     // The working set hands each tool its control and the name it is
     // registered under; both outlive the tool's runs.
@@ -31,6 +36,10 @@ class tool_base : public terrainscript::script_object
     bool cancelled() const { return stop_requested(control_); }
 
   private:
+    // Run, and taken back when it ran out of memory or left heights that are
+    // not finite where every one was, with one line saying so.
+    void guarded_run(terrainutil::heightfield &hf, run_observer *observer);
+
     run_control *control_ = nullptr;
     const char *script_name_ = "";
 };

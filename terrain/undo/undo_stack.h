@@ -59,6 +59,8 @@ class undo_stack
     std::size_t undo_count() const { return cursor_; }
     std::size_t redo_count() const { return steps_.size() - cursor_; }
     bool step_open() const { return depth_ > 0; }
+    // Whether a step is open with the terrain kept, so that abort can put it back.
+    bool keeps_terrain() const { return depth_ > 0 && kept_; }
 
     // Steps are dropped, oldest first and then the furthest redo, whenever
     // the recorded steps need more bytes than this; a step larger than the

@@ -85,7 +85,10 @@ class HostileValue : public working_set_test, public ::testing::WithParamInterfa
         EXPECT_EQ(said.rfind(std::string(GetParam().name) + ": ", 0), 0u) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         EXPECT_TRUE(same_heights(*set.hf, before));
-        EXPECT_TRUE(sink.posts.empty());
+        // A run taken back for leaving heights that are not finite had begun: its posts stand.
+        if (said.find(" left heights that are not finite; the terrain is as it was\n") == std::string::npos) {
+            EXPECT_TRUE(sink.posts.empty());
+        }
     }
 };
 

@@ -97,7 +97,10 @@ class BadInput : public tool_test, public ::testing::WithParamInterface<small_to
         EXPECT_EQ(said.rfind(std::string(GetParam().script_name) + ": ", 0), 0u) << what << ": " << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << what << ": " << said;
         EXPECT_TRUE(same_heights(hf, before)) << what;
-        EXPECT_TRUE(sink.posts.empty()) << what;
+        // A run taken back for leaving heights that are not finite had begun: its posts stand.
+        if (said.find(" left heights that are not finite; the terrain is as it was\n") == std::string::npos) {
+            EXPECT_TRUE(sink.posts.empty()) << what;
+        }
     }
 };
 
