@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include "terrain/not_enough_memory.h"
 #include "terrain/ring_brush.h"
 
 namespace terrainutil
@@ -398,8 +400,13 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const
 
     const std::size_t w = hf.width(), h = hf.height(), stride = w + row_padding;
     std::vector<float> &cells = scratch();
-    if (cells.size() < stride * h)
-        cells.resize(stride * h);
+    if (cells.size() < stride * h) {
+        try {
+            cells.resize(stride * h);
+        } catch (const std::bad_alloc &) {
+            throw not_enough_memory("a working copy of the map");
+        }
+    }
     for (std::size_t y = 0; y < h; ++y)
         std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
     const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};

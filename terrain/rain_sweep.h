@@ -11,6 +11,8 @@ namespace terrainutil
 // is lowered by the brush and the material raised at its lowest neighbour,
 // found on the terrain just lowered. `stop`, when given, is asked before each
 // column: once it answers true the sweep ends there, its earlier columns done.
+// Throws not_enough_memory, with the heights untouched, when there is no room
+// for the sweep's working copy of the map.
 void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop = {});
 
 } // namespace terrainutil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "platform/region.h"
 #include "platform/status_sink.h"
 #include "terrain/heightfield.h"
+#include "terrain/not_enough_memory.h"
 #include "terrain/tools/property_table.h"
 #include "terrain/tools/run_control.h"
 
@@ -67,7 +69,11 @@ void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, const run
                 return;
             stroke(p, r);
             const float h = r * 0.5f;
-            walked.include({p.x - h, p.y - h, p.x + h, p.y + h});
+            try {
+                walked.include({p.x - h, p.y - h, p.x + h, p.y + h});
+            } catch (const std::bad_alloc &) {
+                throw terrainutil::not_enough_memory("the area to smooth");
+            }
             r = static_cast<float>(static_cast<double>(r) + 0.1);
             p = next(p);
         }

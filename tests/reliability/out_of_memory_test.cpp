@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "support/tool_fixture.h"
+#include "terrain/not_enough_memory.h"
+#include "terrain/tools/tool_base.h"
+#include "workspace/edit_history.h"
+
+namespace
+{
+
+// A tool whose run changes the heights and then fails to allocate.
+class failing_tool : public terraintool::tool_base
+{
+  public:
+    explicit failing_tool(std::function<void()> fail) : fail_(std::move(fail)) {}
+    void properties_changed() override {}
+    void Run(terrainutil::heightfield *hf) override
+    {
+        hf->raise(3.0f, 3.0f, 5.0f, 2.0f);
+        fail_();
+    }
+    const char *Name() const override { return "failing tool"; }
+    const char *amount_property() const override { return "amount"; }
+    const char *registered_name() const override { return "failing-tool"; }
+
+  private:
+    std::function<void()> fail_;
+};
+
+class RunOutOfMemory : public tool_test
+{
+  protected:
+    RunOutOfMemory() { roughen(hf, 3); }
+
+    std::string apply(terraintool::tool_base &tool)
+    {
+        terrainscript::scriptengine()->output.clear();
+        tool.apply();
+        return terrainscript::scriptengine()->output;
+    }
+};
+
+TEST_F(RunOutOfMemory, IsReportedWithWhatTheMemoryWasForAndTheTerrainPutBack)
+{
+    const terrainutil::heightfield before = hf;
+    failing_tool named([] { throw terrainutil::not_enough_memory("the test buffer"); });
+    EXPECT_EQ(apply(named), "failing-tool: not enough memory for the test buffer; the terrain is as it was\n");
+    EXPECT_TRUE(same_heights(hf, before));
+
+    failing_tool plain([] { throw std::bad_alloc(); });
+    EXPECT_EQ(apply(plain), "failing-tool: not enough memory for the run; the terrain is as it was\n");
+    EXPECT_TRUE(same_heights(hf, before));
+}
+
+TEST_F(RunOutOfMemory, InTheEditorIsPutBackByTheHistoryAndLeavesNoStep)
+{
+    const terrainutil::heightfield before = hf;
+    terraintool::run_control control;
+    v_gui::edit_history history(nullptr, nullptr);
+    control.set_observer(&history);
+    failing_tool tool([] { throw terrainutil::not_enough_memory("the test buffer"); });
+    tool.attach(&control, "failing-tool");
+    EXPECT_EQ(apply(tool), "failing-tool: not enough memory for the test buffer; the terrain is as it was\n");
+    EXPECT_TRUE(same_heights(hf, before));
+    EXPECT_EQ(history.current_names().undo, "");
+    control.set_observer(nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool address_space_limits_work = false; // the sanitizers reserve terabytes of it
+#else
+constexpr bool address_space_limits_work = true;
+#endif
+
+// vellacor-cli with at most `limit` bytes of address space.
+class limited_cli : public cli_test
+{
+  protected:
+    cli_result run_limited(rlim_t limit, const std::vector<std::string> &args, const std::string &input)
+    {
+        write_file(at(".stdin"), input);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit l{limit, limit};
+            if (::setrlimit(RLIMIT_AS, &l) != 0 || ::chdir(dir().c_str()) != 0 ||
+                !std::freopen(".stdin", "rb", stdin) || !std::freopen(".stdout", "wb", stdout) ||
+                !std::freopen(".stderr", "wb", stderr))
+                ::_exit(127);
+            exec_cli(args);
+        }
+        return finish(child);
+    }
+
+    // A flat map of side x side samples, written a row at a time.
+    void write_map(const std::string &name, std::uint32_t side)
+    {
+        std::ofstream out(at(name), std::ios::binary);
+        out.write(reinterpret_cast<const char *>(&side), 4).write(reinterpret_cast<const char *>(&side), 4);
+        const std::vector<float> row(side, 100.0f);
+        for (std::uint32_t y = 0; y < side; ++y)
+            out.write(reinterpret_cast<const char *>(row.data()), std::streamsize(sizeof(float) * side));
+    }
+};
+
+TEST_F(limited_cli, ARunWithoutRoomForTheMapEndsWithALineAndTheTerrainWhole)
+{
+    if (!address_space_limits_work)
+        GTEST_SKIP() << "address space limits do not work under the sanitizers";
+    constexpr std::uint32_t side = 4096;
+    constexpr rlim_t map_bytes = rlim_t(4) * side * side, step = rlim_t(1) << 20;
+    write_map("big.hm", side);
+    // The least address space in which the map opens and saves, to the MiB:
+    // any further allocation the size of the map then fails.
+    rlim_t low = map_bytes, high = 8 * map_bytes;
+    while (high - low > step) {
+        const rlim_t mid = low + (high - low) / 2;
+        (run_limited(mid, {"--open", "big.hm", "--save", "probe.hm"}, "").status == 0 ? high : low) = mid;
+    }
+    const cli_result result = run_limited(high + step, {"--quiet", "--open", "big.hm", "--save", "out.hm"},
+                                          "use \"rain-erode\"\nset \"num-iterations\" = 1\napply\nrelease\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Selected \"rain-erode\"\n"
+                          "rain-erode: not enough memory for a working copy of the map; the terrain is as it was\n"
+                          "Object \"rain-erode\" was released.\n");
+    EXPECT_EQ(read_file(at("out.hm")), read_file(at("big.hm")));
+}
+
+} // namespace
