@@ -46,7 +46,9 @@ inline float mean9(const float *left, const float *centre, const float *right, s
 // each row's three source rows are converted once; a row's centre is the row
 // below of the visit before, because y + 1 is also the next y. A loop ends
 // where adding 1 no longer moves it, so no coordinate can hang it.
-template <class Visit> void smooth_walk(heightfield &hf, float x1, float y1, float x2, float y2, Visit visit)
+// `stop` is asked before every visit; once it answers true the walk ends.
+template <class Visit, class Stop = ring_brush::never_stop>
+void smooth_walk(heightfield &hf, float x1, float y1, float x2, float y2, Visit visit, Stop stop = {})
 {
     float *d = hf.data();
     const std::size_t w = hf.width();
@@ -57,6 +59,8 @@ template <class Visit> void smooth_walk(heightfield &hf, float x1, float y1, flo
         for (float y = y1; y <= y2;) {
             const std::size_t above = w * wrapped(y - 1.0f, hm), row = below;
             below = w * wrapped(y + 1.0f, hm);
+            if (stop(1))
+                return;
             if (visit(x, y))
                 centre[row] = mean9(left, centre, right, above, row, below, centre[above]);
             if (y + 1.0f == y)
@@ -131,7 +135,8 @@ template <class Better> platform::point neighbour(const heightfield &hf, float x
     return best;
 }
 
-template <class Op> void brush(heightfield &hf, float x, float y, float amount, float radius, Op op)
+template <class Op, class Stop = ring_brush::never_stop>
+void brush(heightfield &hf, float x, float y, float amount, float radius, Op op, Stop stop = {})
 {
     float *d = hf.data();
     const std::size_t w = hf.width();
@@ -141,7 +146,15 @@ template <class Op> void brush(heightfield &hf, float x, float y, float amount, 
         [=](std::int32_t column, std::int32_t row) -> float & {
             return d[(static_cast<std::uint32_t>(column) & wm) + w * (static_cast<std::uint32_t>(row) & hm)];
         },
-        op);
+        op, stop);
+}
+
+constexpr auto plus = [](float h, float change) { return h + change; };
+constexpr auto minus = [](float h, float change) { return h - change; };
+
+auto counted(work_meter &meter)
+{
+    return [&meter](int units) { return meter.count(units); };
 }
 
 } // namespace
@@ -175,6 +188,18 @@ void heightfield::smoothregion(platform::region region)
     dirty = true;
 }
 
+void heightfield::smoothregion(platform::region region, work_meter &meter)
+{
+    const platform::rect frame = region.frame();
+    smooth_walk(
+        *this, frame.left, frame.top, frame.right, frame.bottom,
+        [&region](float x, float y) {
+            return region.contains({x, y});
+        },
+        counted(meter));
+    dirty = true;
+}
+
 platform::point heightfield::getlowestpoint(float x, float y) const
 {
     return neighbour(*this, x, y, [](float h, float best) { return h < best; });
@@ -187,13 +212,25 @@ platform::point heightfield::gethighestpoint(float x, float y) const
 
 void heightfield::raise(float x, float y, float amount, float radius)
 {
-    brush(*this, x, y, amount, radius, [](float h, float change) { return h + change; });
+    brush(*this, x, y, amount, radius, plus);
     dirty = true;
 }
 
 void heightfield::lower(float x, float y, float amount, float radius)
 {
-    brush(*this, x, y, amount, radius, [](float h, float change) { return h - change; });
+    brush(*this, x, y, amount, radius, minus);
+    dirty = true;
+}
+
+void heightfield::raise(float x, float y, float amount, float radius, work_meter &meter)
+{
+    brush(*this, x, y, amount, radius, plus, counted(meter));
+    dirty = true;
+}
+
+void heightfield::lower(float x, float y, float amount, float radius, work_meter &meter)
+{
+    brush(*this, x, y, amount, radius, minus, counted(meter));
     dirty = true;
 }
 

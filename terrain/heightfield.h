@@ -6,6 +6,7 @@
 
 #include "platform/geometry.h"
 #include "platform/region.h"
+#include "terrain/work_meter.h"
 
 namespace terrainutil
 {
@@ -37,6 +38,12 @@ class heightfield
     void raise(float x, float y, float amount, float radius);
     void lower(float x, float y, float amount, float radius);
     void merge(float x, float y, float amount, float radius);
+
+    // The same, asking `meter` as they go; once it says stop they end where
+    // they are, part done.
+    void raise(float x, float y, float amount, float radius, work_meter &meter);
+    void lower(float x, float y, float amount, float radius, work_meter &meter);
+    void smoothregion(platform::region region, work_meter &meter);
 
     // Replaces the size and heights with another grid of the same invariants.
     void assign(std::uint32_t width, std::uint32_t height, std::vector<float> heights);

@@ -372,16 +372,22 @@ bool sweep_with_matching_planned_kernel(const padded_grid &g, std::int32_t w, st
             ...);
 }
 
-// Radii beyond the offset table: every stroke on the float path.
+// Radii beyond the offset table: every stroke on the float path. One stroke
+// may be millions of cells, so the brush itself asks too as it goes.
 void plain_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop)
 {
     const float w = static_cast<float>(hf.width());
     const float h = static_cast<float>(hf.height());
+    work_meter meter(stop);
     for (float x = 0.0f; x < w && !(stop && stop()); x += 1.0f)
         for (float y = 0.0f; y < h; y += 1.0f) {
-            hf.lower(x, y, slough, slough_width);
+            hf.lower(x, y, slough, slough_width, meter);
+            if (meter.stopped())
+                return;
             platform::point q = hf.getlowestpoint(x, y);
-            hf.raise(q.x, q.y, slough, slough_width);
+            hf.raise(q.x, q.y, slough, slough_width, meter);
+            if (meter.stopped())
+                return;
         }
 }
 

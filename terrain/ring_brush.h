@@ -90,13 +90,22 @@ void stroke_cells(std::int32_t xi, std::int32_t yi, float amount, float radius, 
     }
 }
 
+// The stop of a stroke that is never cut short.
+struct never_stop {
+    constexpr bool operator()(int) const { return false; }
+};
+
 // Any centre: the float arithmetic of the brush with the spoke directions
 // taken once. Past 2^23 the ring step is lost; the loop stops there rather
-// than redraw one ring for ever.
-template <class Cell, class Op> void stroke_spokes(float x, float y, float amount, float radius, Cell cell, Op op)
+// than redraw one ring for ever. `stop(cells)` is asked before each ring with
+// the cells it is about to change; once it answers true the stroke ends there.
+template <class Cell, class Op, class Stop = never_stop>
+void stroke_spokes(float x, float y, float amount, float radius, Cell cell, Op op, Stop stop = {})
 {
     const direction *dir = directions();
     for (float r = 0.5f; r <= radius;) {
+        if (stop(spokes))
+            return;
         const float change = amount * (1.0f - r / radius);
         for (int s = 0; s < spokes; ++s) {
             const float px = static_cast<float>(static_cast<double>(x) + static_cast<double>(r) * dir[s].cos);
@@ -110,7 +119,9 @@ template <class Cell, class Op> void stroke_spokes(float x, float y, float amoun
     }
 }
 
-template <class Cell, class Op> void stroke(float x, float y, float amount, float radius, Cell cell, Op op)
+// Brushes of at most table_rings rings are short, so only the float path asks `stop`.
+template <class Cell, class Op, class Stop = never_stop>
+void stroke(float x, float y, float amount, float radius, Cell cell, Op op, Stop stop = {})
 {
     const int rings = ring_count(radius);
     if (rings == 0)
@@ -120,7 +131,7 @@ template <class Cell, class Op> void stroke(float x, float y, float amount, floa
     if (rings > 0 && t.exact_x(x, rings, xi) && t.exact_y(y, rings, yi))
         stroke_cells(xi, yi, amount, radius, rings, cell, op);
     else
-        stroke_spokes(x, y, amount, radius, cell, op);
+        stroke_spokes(x, y, amount, radius, cell, op, stop);
 }
 
 } // namespace terrainutil::ring_brush

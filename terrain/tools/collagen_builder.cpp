@@ -7,6 +7,7 @@
 #include "terrain/tools/fault_walk.h"
 #include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
+#include "terrain/tools/stoppable_smooth.h"
 
 namespace terraintool
 {
@@ -66,7 +67,10 @@ void collagen_builder::Run(terrainutil::heightfield *hf)
         report_fault_progress(progress, i, num_iterations);
         fault_walk(*hf, x1, y1, x2, y2, ridge_height, ridge_width, control());
     }
-    hf->smooth(0.0f, 0.0f, static_cast<float>(hf->width()), static_cast<float>(hf->height()));
+    smooth_unless_stopped(*hf, 0.0f, 0.0f, static_cast<float>(hf->width()), static_cast<float>(hf->height()),
+                          control());
+    if (cancelled())
+        return;
     progress = 1.0f;
 }
 

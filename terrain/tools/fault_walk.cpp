@@ -20,10 +20,14 @@ void fault_walk(terrainutil::heightfield &hf, float x1, float y1, float x2, floa
     float cx = x1;
     float cy = y1;
     const bool rightwards = x1 < x2;
+    // A wide brush makes one stroke millions of cells: the brush asks too.
+    terrainutil::work_meter meter([control] { return stop_requested(control); });
     while (rightwards ? cx < x2 : cx > x2) {
         if (stop_requested(control))
             return;
-        hf.raise(cx, cy, amount, radius);
+        hf.raise(cx, cy, amount, radius, meter);
+        if (meter.stopped())
+            return;
         cx += s;
         cy += m;
     }

@@ -51,13 +51,16 @@ std::string ridge_refusal(const ridge_line &line, const ridge_names &names, floa
 // From every seed along the segment: a walk of strokes with a brush that
 // widens by 0.1 per step, each step moving to the neighbour `next` picks, then
 // a smoothing of the squares of half-side r/2 the walk touched. Posts the line
-// parameter of every seed. Stops between steps once `control` asks to.
+// parameter of every seed. Stops between steps and inside a smoothing once
+// `control` asks to.
 template <class Stroke, class Next>
 void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, const run_control *control, Stroke stroke,
                  Next next)
 {
     const float dx = line.end_x - line.start_x;
     const float dy = line.end_y - line.start_y;
+    // The smoothing of a long walk's area is one long step: it asks as it goes.
+    terrainutil::work_meter meter([control] { return stop_requested(control); });
     float t = 0.0f;
     do {
         float r = 1.0f;
@@ -77,7 +80,9 @@ void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, const run
             r = static_cast<float>(static_cast<double>(r) + 0.1);
             p = next(p);
         }
-        hf.smoothregion(std::move(walked));
+        hf.smoothregion(std::move(walked), meter);
+        if (meter.stopped())
+            return;
         t = t + line.percent;
     } while (t <= 1.0f);
 }

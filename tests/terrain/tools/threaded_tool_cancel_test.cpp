@@ -121,6 +121,14 @@ const endless_run endless_runs[] = {
     {"fractal-deposit",
      [] { return made<terraintool::fractal_deposit>([](auto &t) { t.deposit_length = 100000.0f; }); }, true},
     {"rain-erode", [] { return made<terraintool::rain_erode>([](auto &t) { t.num_iterations = 2000000000; }); }, true},
+    {"wide rain-erode",
+     [] {
+         return made<terraintool::rain_erode>([](auto &t) {
+             t.num_iterations = 10;
+             t.slough_width = 262144.0f;
+         });
+     },
+     true},
     {"fractal-builder",
      [] {
          return made<terraintool::fractalizer>([](auto &t) {
