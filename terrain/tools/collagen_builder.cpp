@@ -40,13 +40,18 @@ void collagen_builder::properties_changed()
     properties().read(*this);
 }
 
+const char *collagen_builder::amount_property() const
+{
+    return properties().name_of(&collagen_builder::ridge_height);
+}
+
 bool collagen_builder::refused() const
 {
     if (num_iterations > 0 && !brush_ends(ridge_width)) {
         refuse_run(script_name, brush_refusal(properties().name_of(&collagen_builder::ridge_width)));
         return true;
     }
-    return num_iterations > 0 && refused_non_finite(script_name, "ridge-height", ridge_height);
+    return num_iterations > 0 && refused_non_finite(script_name, amount_property(), ridge_height);
 }
 
 void collagen_builder::Run(terrainutil::heightfield *hf)

@@ -49,6 +49,11 @@ void collagen_peak_builder::properties_changed()
     properties().read(*this);
 }
 
+const char *collagen_peak_builder::amount_property() const
+{
+    return properties().name_of(&collagen_peak_builder::ridge_height);
+}
+
 std::string collagen_peak_builder::refusal() const
 {
     using tool = collagen_peak_builder;
@@ -70,7 +75,7 @@ std::string collagen_peak_builder::refusal() const
     if (num_iterations > 0 && !brush_ends(ridge_width))
         return brush_refusal(properties().name_of(&tool::ridge_width));
     if (num_iterations > 0 && !std::isfinite(ridge_height))
-        return finite_refusal(properties().name_of(&tool::ridge_height));
+        return finite_refusal(amount_property());
     return {};
 }
 

@@ -21,7 +21,7 @@ class collagen_peak_builder : public tool_base
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
     const char *Name() const override { return "collagen/faulting peak builder tool"; }
-    const char *amount_property() const override { return "ridge-height"; }
+    const char *amount_property() const override;
     const char *registered_name() const override { return script_name; }
     virtual void SetOptions() {}
     virtual int StatusPercent() const;

@@ -47,6 +47,11 @@ void fractalizer::properties_changed()
     properties().read(*this);
 }
 
+const char *fractalizer::amount_property() const
+{
+    return properties().name_of(&fractalizer::maximum_change);
+}
+
 void fractalizer::fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change)
 {
     terraintool::fractilize(*hf, x1, y1, x2, y2, change, rate_of_change, control());

@@ -51,6 +51,11 @@ void fractal_deposit::properties_changed()
     properties().read(*this);
 }
 
+const char *fractal_deposit::amount_property() const
+{
+    return properties().name_of(&fractal_deposit::maximum_change);
+}
+
 void fractal_deposit::fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change)
 {
     terraintool::fractilize(*hf, x1, y1, x2, y2, change, rate_of_change, control());

@@ -19,7 +19,7 @@ class fractal_deposit : public tool_base
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
     const char *Name() const override { return "terrain fractal ridge deposit tool"; }
-    const char *amount_property() const override { return "maximum-change"; }
+    const char *amount_property() const override;
     const char *registered_name() const override { return script_name; }
     void fractilize(terrainutil::heightfield *hf, float x1, float y1, float x2, float y2, float change);
 

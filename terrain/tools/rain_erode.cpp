@@ -39,13 +39,18 @@ void rain_erode::properties_changed()
     properties().read(*this);
 }
 
+const char *rain_erode::amount_property() const
+{
+    return properties().name_of(&rain_erode::slough);
+}
+
 void rain_erode::Run(terrainutil::heightfield *hf)
 {
     if (num_iterations > 0 && !brush_ends(slough_width)) {
         refuse_run(script_name, brush_refusal(properties().name_of(&rain_erode::slough_width)));
         return;
     }
-    if (num_iterations > 0 && refused_non_finite(script_name, "slough", slough))
+    if (num_iterations > 0 && refused_non_finite(script_name, amount_property(), slough))
         return;
     post_run_opening("Simulating rain erosion...");
     // A wide brush makes one sweep take seconds, so the sweep itself asks too, once a column.

@@ -29,7 +29,7 @@ class rain_erode : public tool_base
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
     const char *Name() const override { return "terrain rain erosion tool"; }
-    const char *amount_property() const override { return "slough"; }
+    const char *amount_property() const override;
     const char *registered_name() const override { return script_name; }
     // A message whose what code is 0 resets the progress.
     virtual input_result Input(const platform::message &m);

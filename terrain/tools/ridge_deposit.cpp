@@ -43,6 +43,11 @@ void deposit::properties_changed()
     properties().read(*this);
 }
 
+const char *deposit::amount_property() const
+{
+    return properties().name_of(&deposit::deposit_depth);
+}
+
 void deposit::Run(terrainutil::heightfield *hf)
 {
     const ridge_line line{start_x, start_y, end_x, end_y, deposit_length, deposit_percent};
@@ -52,7 +57,7 @@ void deposit::Run(terrainutil::heightfield *hf)
         refuse_run(script_name, refusal);
         return;
     }
-    if (0.0f < deposit_length && refused_non_finite(script_name, "deposit-depth", deposit_depth))
+    if (0.0f < deposit_length && refused_non_finite(script_name, amount_property(), deposit_depth))
         return;
     post_run_opening("Depositing ridge");
     const float depth = deposit_depth;

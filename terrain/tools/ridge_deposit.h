@@ -19,7 +19,7 @@ class deposit : public tool_base
     void properties_changed() override;
     void Run(terrainutil::heightfield *hf) override;
     const char *Name() const override { return "terrain ridge deposit tool"; }
-    const char *amount_property() const override { return "deposit-depth"; }
+    const char *amount_property() const override;
     const char *registered_name() const override { return script_name; }
     virtual void SetOptions() {}
     virtual int StatusPercent() const { return 0; }

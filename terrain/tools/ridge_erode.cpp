@@ -43,6 +43,11 @@ void erode::properties_changed()
     properties().read(*this);
 }
 
+const char *erode::amount_property() const
+{
+    return properties().name_of(&erode::erosion_depth);
+}
+
 void erode::Run(terrainutil::heightfield *hf)
 {
     const ridge_line line{start_x, start_y, end_x, end_y, erosion_length, erosion_percent};
@@ -52,7 +57,7 @@ void erode::Run(terrainutil::heightfield *hf)
         refuse_run(script_name, refusal);
         return;
     }
-    if (0.0f < erosion_length && refused_non_finite(script_name, "erosion-depth", erosion_depth))
+    if (0.0f < erosion_length && refused_non_finite(script_name, amount_property(), erosion_depth))
         return;
     post_run_opening("Eroding ridge");
     const float depth = erosion_depth;
