@@ -33,29 +33,20 @@ void tool_base::apply()
 
 void tool_base::guarded_run(terrainutil::heightfield &hf, run_observer *observer)
 {
-    const char *purpose = nullptr;
-    // Taken before the guard: its own copy of the terrain may be what fails.
+    run_safeguard guard(hf, observer);
+    std::string failure;
     try {
-        run_safeguard guard(hf, observer);
-        try {
-            Run(&hf);
-        } catch (const terrainutil::not_enough_memory &e) {
-            purpose = e.purpose();
-        } catch (const std::bad_alloc &) {
-            purpose = "the run";
-        }
-        const char *as_it_was = "; the terrain is as it was";
-        const char *not_back = "; the terrain could not be put back";
-        if (purpose) {
-            refuse_run(registered_name(),
-                       std::string("not enough memory for ") + purpose + (guard.restore(hf) ? as_it_was : not_back));
-        } else if (!cancelled() && guard.left_non_finite(hf)) {
-            refuse_run(registered_name(), std::string(amount_property()) + " left heights that are not finite" +
-                                              (guard.restore(hf) ? as_it_was : not_back));
-        }
+        Run(&hf);
+    } catch (const terrainutil::not_enough_memory &e) {
+        failure = std::string("not enough memory for ") + e.purpose();
     } catch (const std::bad_alloc &) {
-        refuse_run(registered_name(), "not enough memory to begin the run; the terrain is as it was");
+        failure = "not enough memory for the run";
     }
+    if (failure.empty() && !cancelled() && guard.left_non_finite(hf))
+        failure = std::string(amount_property()) + " left heights that are not finite";
+    if (!failure.empty())
+        refuse_run(registered_name(), failure + (guard.restore(hf) ? "; the terrain is as it was"
+                                                                   : "; the terrain could not be put back"));
 }
 
 } // namespace terraintool
