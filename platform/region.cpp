@@ -75,11 +75,24 @@ bool region::contains(point p) const
     if (!grid_ready_.load(std::memory_order_acquire)) {
         std::lock_guard lock(grid_lock_);
         if (!grid_ready_.load(std::memory_order_relaxed)) {
-            build_grid();
+            build_grid(nullptr);
             grid_ready_.store(true, std::memory_order_release);
         }
     }
     return grid_contains(p);
+}
+
+bool region::prepare(const std::function<bool()> &stop) const
+{
+    if (rects_.size() <= scan_limit || grid_ready_.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard lock(grid_lock_);
+    if (grid_ready_.load(std::memory_order_relaxed))
+        return true;
+    if (!build_grid(&stop))
+        return false;
+    grid_ready_.store(true, std::memory_order_release);
+    return true;
 }
 
 std::int32_t region::grid::bucket(float v, float origin, double scale, std::int32_t n)
@@ -109,8 +122,9 @@ bool region::grid_contains(point p) const
     return false;
 }
 
-void region::build_grid() const
+bool region::build_grid(const std::function<bool()> *stop) const
 {
+    const auto stopped = [stop] { return stop && (*stop)(); };
     grid g;
     std::vector<std::uint32_t> gridded;
     for (std::uint32_t i = 0; i < rects_.size(); ++i) {
@@ -161,6 +175,8 @@ void region::build_grid() const
         }
     };
     for (std::uint32_t i : gridded) {
+        if (stopped())
+            return false;
         const rect &r = rects_[i];
         const std::int32_t l = g.bucket_x(r.left) + 1, rt = g.bucket_x(r.right) - 1;
         const std::int32_t t = g.bucket_y(r.top) + 1, b = g.bucket_y(r.bottom) - 1;
@@ -175,7 +191,9 @@ void region::build_grid() const
     }
     g.full.assign(buckets, 0);
     const std::size_t stride = nx + 1;
-    for (std::size_t y = 0; y < std::size_t(g.ny); ++y)
+    for (std::size_t y = 0; y < std::size_t(g.ny); ++y) {
+        if (stopped())
+            return false;
         for (std::size_t x = 0; x < nx; ++x) {
             std::int32_t &c = cover[x + stride * y];
             if (x > 0)
@@ -186,13 +204,18 @@ void region::build_grid() const
                 c -= cover[x - 1 + stride * (y - 1)];
             g.full[x + nx * y] = c > 0;
         }
+    }
     for (std::size_t b = 0; b < buckets; ++b)
         g.start[b + 1] += g.start[b];
     g.members.resize(g.start[buckets]);
     std::vector<std::uint32_t> fill(g.start.begin(), g.start.end() - 1);
-    for (std::uint32_t i : gridded)
+    for (std::uint32_t i : gridded) {
+        if (stopped())
+            return false;
         each_border(rects_[i], [&](std::size_t bucket) { g.members[fill[bucket]++] = i; });
+    }
     grid_ = std::move(g);
+    return true;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,11 @@ class region
     // frame has right < left, so a walk over it visits nothing.
     rect frame() const { return frame_; }
     bool contains(point p) const;
+    // Builds the grid that contains() answers from, unless `stop` answers
+    // true first (it is asked once per rectangle and per row of buckets):
+    // so that a caller can give up on a region of many large rectangles.
+    // False when stopped; contains() then builds the grid itself.
+    bool prepare(const std::function<bool()> &stop) const;
     bool empty() const { return rects_.empty(); }
     const std::vector<rect> &rects() const { return rects_; }
 
@@ -47,7 +53,8 @@ class region
         static std::int32_t bucket(float v, float origin, double scale, std::int32_t n);
     };
 
-    void build_grid() const;
+    // False, building nothing, once `stop` (when given) answers true.
+    bool build_grid(const std::function<bool()> *stop) const;
     bool grid_contains(point p) const;
 
     std::vector<rect> rects_;

@@ -152,10 +152,16 @@ void brush(heightfield &hf, float x, float y, float amount, float radius, Op op,
 constexpr auto plus = [](float h, float change) { return h + change; };
 constexpr auto minus = [](float h, float change) { return h - change; };
 
-auto counted(work_meter &meter)
+// Reports to `meter` `weight` units of work for each unit the walk reports.
+auto counted(work_meter &meter, int weight = 1)
 {
-    return [&meter](int units) { return meter.count(units); };
+    return [&meter, weight](int units) { return meter.count(std::int64_t(units) * weight); };
 }
+
+// A smoothed sample with its region test costs about as much as this many brush cells.
+constexpr int region_visit_weight = 16;
+// One rectangle (or row of buckets) of the region's lookup, likewise.
+constexpr int region_prepare_weight = 256;
 
 } // namespace
 
@@ -190,13 +196,16 @@ void heightfield::smoothregion(platform::region region)
 
 void heightfield::smoothregion(platform::region region, work_meter &meter)
 {
+    // The region's lookup over many large squares is itself long work.
+    if (!region.prepare([&meter] { return meter.count(region_prepare_weight); }))
+        return;
     const platform::rect frame = region.frame();
     smooth_walk(
         *this, frame.left, frame.top, frame.right, frame.bottom,
         [&region](float x, float y) {
             return region.contains({x, y});
         },
-        counted(meter));
+        counted(meter, region_visit_weight));
     dirty = true;
 }
 

@@ -122,6 +122,29 @@ TEST(Region, ManyRectanglesMatchPlainScan)
     }
 }
 
+// Building the lookup of many rectangles is long work that can be given up
+// part way; a region given up on answers as one that never was.
+TEST(Region, PreparingCanBeStoppedAndAnswersStayTheSame)
+{
+    platform::region stopped_early, prepared, plain;
+    for (int k = 0; k < 400; ++k) {
+        const float c = float(k), h = 1.0f + float(k % 50);
+        for (platform::region *rg : {&stopped_early, &prepared, &plain})
+            rg->include({c - h, c * 0.5f - h, c + h, c * 0.5f + h});
+    }
+    int looks = 0;
+    EXPECT_FALSE(stopped_early.prepare([&] { return ++looks == 3; }));
+    EXPECT_EQ(looks, 3) << "no look after it said stop";
+    int all_looks = 0;
+    EXPECT_TRUE(prepared.prepare([&] { return ++all_looks, false; }));
+    EXPECT_GE(all_looks, 400) << "at least one look per rectangle";
+    for (float x = -60.0f; x < 460.0f; x += 3.7f)
+        for (float y = -60.0f; y < 260.0f; y += 2.9f) {
+            ASSERT_EQ(stopped_early.contains({x, y}), plain.contains({x, y})) << x << "," << y;
+            ASSERT_EQ(prepared.contains({x, y}), plain.contains({x, y})) << x << "," << y;
+        }
+}
+
 } // namespace
 
 namespace
