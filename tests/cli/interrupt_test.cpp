@@ -111,7 +111,7 @@ TEST_F(cli_interrupt, SigintCancelsTheRunAndExitsWithNothingWritten)
 
 TEST_F(cli_interrupt, SecondSigintEndsTheProcessAtOnce)
 {
-    // A wide slough makes one sweep take many seconds, and a sweep is not cut short.
+    // A wide slough makes one sweep take many seconds, though a cancel cuts it short.
     const pid_t child = start_run("use \"rain-erode\"\nset \"slough-width\" = 400.0\napply\n");
     hang_guard guard(child, 60s);
     // Most likely inside the sweep by now; should the first SIGINT still stop
@@ -123,7 +123,9 @@ TEST_F(cli_interrupt, SecondSigintEndsTheProcessAtOnce)
     ::kill(child, SIGINT);
     int wait_status = 0;
     const cli_result result = finish(child, &wait_status);
-    if (WIFEXITED(wait_status) && result.status == 130)
+    // The second SIGINT may also land while the process exits after the first.
+    if ((WIFEXITED(wait_status) && result.status == 130) ||
+        result.err.find("rain-erode cancelled; nothing saved") != std::string::npos)
         GTEST_SKIP() << "the run stopped at the first SIGINT, before the second came";
     ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exited with " << result.status << "\n" << result.err;
     EXPECT_EQ(WTERMSIG(wait_status), SIGINT);

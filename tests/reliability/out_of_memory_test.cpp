@@ -127,7 +127,9 @@ TEST_F(limited_cli, ARunWithoutRoomForTheMapEndsWithALineAndTheTerrainWhole)
     }
     const cli_result result = run_limited(high + step, {"--quiet", "--open", "big.hm", "--save", "out.hm"},
                                           "use \"rain-erode\"\nset \"num-iterations\" = 1\napply\nrelease\n");
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 1) << "the run's line failed; " << result.err;
+    EXPECT_EQ(result.err, "-:3: rain-erode did not run: not enough memory for a working copy of the map; the "
+                          "terrain is as it was\n");
     EXPECT_EQ(result.out, "Selected \"rain-erode\"\n"
                           "rain-erode: not enough memory for a working copy of the map; the terrain is as it was\n"
                           "Object \"rain-erode\" was released.\n");
