@@ -111,25 +111,33 @@ TEST_F(cli_interrupt, SigintCancelsTheRunAndExitsWithNothingWritten)
 
 TEST_F(cli_interrupt, SecondSigintEndsTheProcessAtOnce)
 {
-    // A wide slough makes one sweep take many seconds, though a cancel cuts it short.
     const pid_t child = start_run("use \"rain-erode\"\nset \"slough-width\" = 400.0\napply\n");
     hang_guard guard(child, 60s);
-    // Most likely inside the sweep by now; should the first SIGINT still stop
-    // the run before it, there is nothing left for a second one to end.
-    std::this_thread::sleep_for(100ms);
     ::kill(child, SIGINT);
-    ASSERT_TRUE(eventually([&] { return !catches_sigint(child) || !still_running(child); }))
-        << "the first SIGINT leaves the default in place";
+    // A cancel ends the run within milliseconds, so the child is frozen as
+    // soon as SIGINT is no longer caught (or its cancel is reported): the
+    // second SIGINT then finds it before it could exit on its own.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto cancel_reported = [&] { return read_file(at(".stderr")).find("cancelled") != std::string::npos; };
+    while (catches_sigint(child) && still_running(child) && !cancel_reported() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    // A process that has begun to exit never stops: it is held only once its
+    // state says so.
+    ::kill(child, SIGSTOP);
+    while (still_running(child) && proc_status(child, "State").find('T') == std::string::npos)
+        std::this_thread::yield();
+    if (!still_running(child)) {
+        finish(child, nullptr);
+        GTEST_SKIP() << "the run ended at the first SIGINT before it could be held";
+    }
+    ASSERT_FALSE(catches_sigint(child)) << "the first SIGINT leaves the default in place";
     ::kill(child, SIGINT);
+    ::kill(child, SIGCONT);
     int wait_status = 0;
     const cli_result result = finish(child, &wait_status);
-    // The second SIGINT may also land while the process exits after the first.
-    if ((WIFEXITED(wait_status) && result.status == 130) ||
-        result.err.find("rain-erode cancelled; nothing saved") != std::string::npos)
-        GTEST_SKIP() << "the run stopped at the first SIGINT, before the second came";
     ASSERT_TRUE(WIFSIGNALED(wait_status)) << "exited with " << result.status << "\n" << result.err;
     EXPECT_EQ(WTERMSIG(wait_status), SIGINT);
-    EXPECT_EQ(result.err.find("cancelled"), std::string::npos) << result.err;
     EXPECT_EQ(entries(), std::vector<std::string>{"run.ts"});
 }
 
