@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include <QDir>
 #include <QtGlobal>
 
 #include "platform/data_dir.h"
@@ -14,13 +13,13 @@ QImage load_icon(const std::string &relative_path)
 {
     QImage icon(QString::fromStdString(relative_path));
     if (icon.isNull() && std::filesystem::path(relative_path).is_relative()) {
-        const std::filesystem::path installed =
+        const std::filesystem::path shared =
             platform::find_data_file(std::filesystem::path(relative_path).lexically_normal());
-        if (!installed.empty())
-            icon.load(QString::fromStdString(installed.string()));
+        if (!shared.empty())
+            icon.load(QString::fromStdString(shared.string()));
     }
     if (icon.isNull())
-        qWarning("vellacor: no palette icon %s", relative_path.c_str());
+        qWarning("vellacor: cannot read the palette icon %s", relative_path.c_str());
     return icon;
 }
 

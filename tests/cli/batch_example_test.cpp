@@ -38,10 +38,12 @@ int render_seeds(const std::vector<std::string> &args)
 // run of its own gives, and different seeds different pictures.
 TEST_F(cli_test, BatchExampleRendersEachSeedAsARunOfItsOwn)
 {
-    const std::string script = (examples_dir / "faulted-landscape.ts").string();
+    // A short run of a seeded tool: the batch is tried, not the tool.
+    const std::string script = at("faults.ts").string();
+    write_file(script, "use \"cf-builder\"\nset \"num-iterations\" = 30\napply\n");
     const std::filesystem::path out = at("pictures with spaces");
     ASSERT_EQ(render_seeds({script, "3", "6", out.string()}), 0);
-    const auto picture = [&](int seed) { return out / ("faulted-landscape-" + std::to_string(seed) + ".png"); };
+    const auto picture = [&](int seed) { return out / ("faults-" + std::to_string(seed) + ".png"); };
     for (const int seed : {3, 4, 5, 6})
         EXPECT_TRUE(std::filesystem::exists(picture(seed))) << picture(seed);
     for (const int seed : {3, 6}) {
