@@ -1,8 +1,12 @@
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/status_sink.h"
 #include "shell/be_window.h"
+#include "shell/editor_command_line.h"
+#include "shell/startup_file.h"
 #include "shell/status_window.h"
 #include "shell/vellacor_app.h"
 #include "toolbar/toolbar_win.h"
@@ -10,7 +14,13 @@
 int main(int argc, char **argv)
 {
     platform::report_file_size_limit_as_error();
+    QCoreApplication::setApplicationName("vellacor");
+    QCoreApplication::setApplicationVersion(VELLACOR_VERSION);
+    v_gui::editor_command_line command_line;
+    command_line.answer_help_and_version(argc, argv);
+
     vellacorApp app(argc, argv);
+    const std::optional<std::string> file = command_line.file(app);
 
     // The editor window builds the terrain view and with it every tool.
     auto editor = std::make_unique<v_gui::beWindow>(platform::rect{50, 50, 600, 400}, "vellacor");
@@ -24,6 +34,9 @@ int main(int argc, char **argv)
     initStatusWindow(status.get());
     status->setCancelHandler([&editor] { editor->cancelRun(); });
     status->show();
+
+    if (file)
+        v_gui::start_with_file(*editor, *file);
 
     app.exec();
     status->hide();

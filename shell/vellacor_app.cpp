@@ -6,6 +6,8 @@ vellacorApp::vellacorApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName("vellacor");
     setObjectName(signature);
+    // Window systems match the windows to the installed vellacor.desktop and its icon.
+    setDesktopFileName("vellacor");
 }
 
 void vellacorApp::setPalette(QWidget *palette)

@@ -218,13 +218,22 @@ inline std::ptrdiff_t pick(bool right, std::ptrdiff_t a, std::ptrdiff_t b)
     return a ^ ((a ^ b) & -static_cast<std::ptrdiff_t>(right));
 }
 
+// Whether a pair of the eight holds a NaN. All four pairs are tested, with no
+// early exit: the answer is nearly always no.
+inline bool any_pair_unordered(const float (&h)[8])
+{
+    int unordered = 0;
+    for (int i = 0; i < 8; i += 2)
+        unordered |= static_cast<int>(std::isunordered(h[i], h[i + 1]));
+    return unordered != 0;
+}
+
 // The step to the first lowest of eight heights in visiting order. Compared in
 // pairs it comes out the same whenever no height is NaN; with a NaN the
 // search goes in visiting order.
 inline std::ptrdiff_t lowest_step(const float (&h)[8], const std::ptrdiff_t (&step)[8])
 {
-    if (std::isunordered(h[0], h[1]) | std::isunordered(h[2], h[3]) | std::isunordered(h[4], h[5]) |
-        std::isunordered(h[6], h[7])) {
+    if (any_pair_unordered(h)) {
         int best = 0;
         for (int i = 1; i < 8; ++i)
             if (h[i] < h[best])

@@ -1,40 +1,26 @@
 #include "toolbar/icon_file.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <filesystem>
+
+#include <QtGlobal>
+
+#include "platform/data_dir.h"
 
 namespace v_toolbar
 {
 
-namespace
-{
-
-// The source tree: this file lives in its toolbar/ folder.
-QString source_tree()
-{
-    const QFileInfo here(QString::fromUtf8(__FILE__));
-    return here.isAbsolute() ? here.dir().absoluteFilePath("..") : QString();
-}
-
-} // namespace
-
 QImage load_icon(const std::string &relative_path)
 {
-    const QString path = QString::fromStdString(relative_path);
-    QStringList candidates{path};
-    if (QDir::isRelativePath(path)) {
-        const QString program = QCoreApplication::applicationDirPath();
-        candidates << program + "/../" + path << program + "/" + path;
-        if (const QString tree = source_tree(); !tree.isEmpty())
-            candidates << tree + "/" + path;
+    QImage icon(QString::fromStdString(relative_path));
+    if (icon.isNull() && std::filesystem::path(relative_path).is_relative()) {
+        const std::filesystem::path shared =
+            platform::find_data_file(std::filesystem::path(relative_path).lexically_normal());
+        if (!shared.empty())
+            icon.load(QString::fromStdString(shared.string()));
     }
-    for (const QString &candidate : candidates) {
-        QImage icon(QDir::cleanPath(candidate));
-        if (!icon.isNull())
-            return icon;
-    }
-    return QImage();
+    if (icon.isNull())
+        qWarning("vellacor: cannot read the palette icon %s", relative_path.c_str());
+    return icon;
 }
 
 } // namespace v_toolbar

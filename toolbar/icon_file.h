@@ -8,9 +8,9 @@ namespace v_toolbar
 {
 
 // Loads a palette icon named relative to the current folder, as
-// "./images/cf-builder.png". Where the current folder has none, the images
-// beside the installed program and those of the source tree it was built from
-// serve. A null image when no readable file is found.
+// "./images/cf-builder.png". Where the current folder has none, the program's
+// data folders serve (the installed share/vellacor/, then the source tree). A
+// null image, and a warning on standard error, when no readable file is found.
 QImage load_icon(const std::string &relative_path);
 
 } // namespace v_toolbar

@@ -1,12 +1,29 @@
 #include "view/dispatch.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/thread.h"
 #include "script/engine.h"
 
 namespace v_gui
 {
+
+namespace
+{
+
+// Appended piece by piece: GCC 12 at -O3 sees a false overlap in a chain of
+// operator+ on temporaries.
+std::string joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string text;
+    for (const std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
+} // namespace
 
 std::atomic<std::int32_t> num_waiting_jobs{0};
 ticket_gate dispatch_gate;
@@ -16,7 +33,7 @@ dispatch_ticket announce_dispatch(console_port *console)
     const std::int32_t prev = platform::atomic_add(num_waiting_jobs, 1);
     const std::int32_t number = prev + 1;
     if (console)
-        console->holdDisplay("[" + std::to_string(number) + "]-(" + std::to_string(prev) + ") started\n");
+        console->holdDisplay(joined({"[", std::to_string(number), "]-(", std::to_string(prev), ") started\n"}));
     return {number, dispatch_gate.draw()};
 }
 
@@ -25,7 +42,7 @@ std::int32_t apply_dispatch(dispatch_ticket ticket, console_port *console)
     dispatch_gate.enter(ticket.turn);
     terrainscript::scriptengine()->execute("apply");
     if (console)
-        console->releaseDisplay("[" + std::to_string(ticket.number) + "] done\n");
+        console->releaseDisplay(joined({"[", std::to_string(ticket.number), "] done\n"}));
     platform::atomic_add(num_waiting_jobs, -1);
     dispatch_gate.leave();
     return 0;
