@@ -143,6 +143,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
 
     view->workingSet().control.set_observer(&history_);
     actions_.emplace(view->workingSet(), &history_);
+    scripts_->set_after_each([this] { view->showCurrentTerrain(); });
     const std::size_t budget = std::size_t(saved_history_memory_mib()) << 20;
     scripts_->post_task([this, budget] { history_.set_budget(budget); });
 }

@@ -366,7 +366,10 @@ TEST_F(ThreadedEditorFiles, SaveThenOpenRestoresTheTerrain)
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
     EXPECT_TRUE(shows("opening heightmap file.\ncommand: ")) << console().text();
     EXPECT_EQ(height_at(5, 7), 321.5f);
-    EXPECT_TRUE(hfMgr()->dirty) << "the next draw shows the opened terrain";
+    EXPECT_TRUE(gui_test::eventually([] {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        return !hfMgr()->dirty;
+    })) << "the view shows the opened terrain by itself";
 }
 
 TEST_F(ThreadedEditorFiles, SavingAgainReplacesTheFile)

@@ -1,6 +1,7 @@
 #include "view/widget/be_view.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <QApplication>
@@ -57,6 +58,12 @@ QString two_decimals(float v)
     return QString::fromLatin1(text);
 }
 
+bool same_samples(const terrainutil::heightfield &a, const terrainutil::heightfield &b)
+{
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::memcmp(a.data(), b.data(), std::size_t(a.width()) * a.height() * sizeof(float)) == 0;
+}
+
 QRect around(float x, float y, float reach)
 {
     return pixel_rect(x - reach, y - reach, x + reach, y + reach);
@@ -97,9 +104,16 @@ void beView::refresh_view()
     queue_.post([this] { update(); });
 }
 
+void beView::showCurrentTerrain()
+{
+    queue_.post([this] { reshadeIfStale(); });
+}
+
 // Re-shades only while nothing can write the heights: no view-started run
 // pending, and the engine's execution lock free, taken for the shading so
-// that no line can start meanwhile. Never waits for it.
+// that no line can start meanwhile. Never waits for it. Heights that are bit
+// for bit the ones shown (a cancelled run put back, an undo of nothing) give
+// the same picture: the status window keeps what it said about them.
 void beView::reshadeIfStale()
 {
     if (num_waiting_jobs.load() != 0)
@@ -107,9 +121,12 @@ void beView::reshadeIfStale()
     std::unique_lock idle(terrainscript::scriptengine()->lock, std::try_to_lock);
     if (!idle.owns_lock() || !set_.hf->dirty)
         return;
-    set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
     set_.hf->dirty = false;
+    if (shaded_ && same_samples(*set_.hf, shown_heights_))
+        return;
+    set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
     shown_heights_ = *set_.hf;
+    shaded_ = true;
     update();
 }
 
@@ -229,8 +246,9 @@ void beView::startRun()
     const dispatch_ticket ticket = announce_dispatch(console_);
     run &r = runs_.emplace_back();
     r.thread = std::make_unique<platform::named_thread>("dispatch-thread", platform::low_priority,
-                                                        [ticket, console = console_, &r] {
+                                                        [this, ticket, console = console_, &r] {
                                                             apply_dispatch(ticket, console);
+                                                            showCurrentTerrain();
                                                             r.finished = true;
                                                         });
 }

@@ -39,6 +39,11 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void disarm_point_capture() override;
     void refresh_view() override;
 
+    // Any thread: once nothing writes the heights any more, the view shows
+    // them. Whatever ends a change of the terrain calls it; a look that finds
+    // the engine busy is repeated by the next call, made when that work ends.
+    void showCurrentTerrain();
+
     // Where runs report; the window sets it once, before any run.
     void setConsole(console_port *console) { console_ = console; }
     // Blocks until every run started here has finished.
@@ -78,6 +83,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // The heights as last shaded; the read-out reads these, never the live
     // heights a run may be writing.
     terrainutil::heightfield shown_heights_;
+    bool shaded_ = false;
     console_port *console_ = nullptr;
     std::list<run> runs_;
     gui_queue queue_;
