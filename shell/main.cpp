@@ -4,6 +4,7 @@
 #include "platform/status_sink.h"
 #include "shell/be_window.h"
 #include "shell/status_window.h"
+#include "shell/window_placement.h"
 #include "shell/vellacor_app.h"
 #include "toolbar/toolbar_win.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     app.main_window = editor.get();
     // After the editor window: the palette's rows read the tools' values.
     QWidget *palette = v_gui::create_tool_palette(editor->scripts(), editor.get());
+    editor->placeOnScreen();
     editor->show();
     app.setPalette(palette);
 
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
     initStatusWindow(status.get());
     status->setCancelHandler([&editor] { editor->cancelRun(); });
     status->show();
+    v_gui::place_status_window(*status, status->cancel_button->sizeHint().width(), *editor);
 
     app.exec();
     status->hide();
