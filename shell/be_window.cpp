@@ -390,7 +390,9 @@ void beWindow::placeOnScreen()
     const int spare = area.height() - menu - panes->handleWidth() - image.height() - frame - console_frame;
     const int console_pixels = std::clamp(spare / line, min_console_lines, max_console_lines) * line + console_frame;
     const QSize wanted(image.width() + frame, menu + console_pixels + panes->handleWidth() + image.height() + frame);
-    const QSize size = wanted.boundedTo(area.size());
+    // The window system's frame, once it has one, takes room too.
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize size = wanted.boundedTo(area.size() - decoration);
     resize(size);
     move(area.topLeft());
     const int view_height = size.height() - menu - console_pixels - panes->handleWidth();

@@ -4,8 +4,8 @@
 #include "platform/status_sink.h"
 #include "shell/be_window.h"
 #include "shell/status_window.h"
-#include "shell/window_placement.h"
 #include "shell/vellacor_app.h"
+#include "shell/window_placement.h"
 #include "toolbar/toolbar_win.h"
 
 int main(int argc, char **argv)
