@@ -27,6 +27,9 @@ int main(int argc, char **argv)
     status->setCancelHandler([&editor] { editor->cancelRun(); });
     status->show();
     v_gui::place_status_window(*status, status->cancel_button->sizeHint().width(), *editor);
+    // The keyboard's shortcuts (Esc among them) belong to the active window,
+    // which a bare window system does not choose by itself.
+    editor->activateWindow();
 
     app.exec();
     status->hide();
