@@ -34,7 +34,7 @@ constexpr int min_console_lines = 6;
 constexpr int max_console_lines = 12;
 constexpr int max_history_memory_mib = 65536;
 constexpr const char *heightmap_filter = "Heightmaps (*.png *.r16 *.r32 *.pgm);;All files (*)";
-constexpr const char *terrain_filter = "vellacor terrains (*.hf);;All files (*)";
+constexpr const char *terrain_filter = "vellacor terrains (*.hm *.hf);;All files (*)";
 constexpr const char *geometry_key = "editor-geometry";
 constexpr const char *panes_key = "editor-panes";
 constexpr const char *zoom_key = "view-zoom";
@@ -129,7 +129,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
     save_panel->setAcceptMode(QFileDialog::AcceptSave);
     save_panel->setFileMode(QFileDialog::AnyFile);
     save_panel->setNameFilter(terrain_filter);
-    save_panel->setDefaultSuffix("hf");
+    save_panel->setDefaultSuffix("hm");
     connect(save_panel, &QFileDialog::fileSelected, this, [this](const QString &file) {
         const std::filesystem::path path(file.toStdString());
         platform::message m(save_what);

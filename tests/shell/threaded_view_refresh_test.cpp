@@ -62,6 +62,8 @@ TEST_F(ThreadedViewRefresh, EveryKindOfChangeIsShownOnceItEnds)
         wait_for_script_thread();
         expect_picture_follows(c.name);
     }
+    EXPECT_TRUE(gui_test::eventually([&] { return status.status_view->title == "Done."; }))
+        << "the status window has the shading's last word: " << status.status_view->title;
 }
 
 TEST_F(ThreadedViewRefresh, CancelledRunShowsTheTerrainPutBackAndSaysItWasCancelled)
