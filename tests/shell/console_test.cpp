@@ -119,7 +119,7 @@ TEST_F(ThreadedConsoleLines, LineThatPrintsNothingGetsThePromptAtOnce)
     EXPECT_TRUE(console.text().ends_with("command: help properties\ncommand: ")) << console.text();
 }
 
-TEST_F(ConsoleKeys, KeysTypedInDisplayModeAreLost)
+TEST_F(ConsoleKeys, KeysTypedInDisplayModeLeaveTheTextAndTheRecalledLinesAlone)
 {
     console.makeDisplayMode();
     const std::string before = console.text();
