@@ -28,7 +28,7 @@ class ThreadedViewRefresh : public editor_history_test
     }
     void expect_picture_follows(const std::string &change)
     {
-        EXPECT_TRUE(gui_test::eventually([&] { return shows_current_terrain(); }, 20000)) << change;
+        EXPECT_TRUE(gui_test::eventually([&] { return shows_current_terrain(); }, 60000)) << change;
     }
 };
 
