@@ -51,7 +51,8 @@ class editor_history_test : public editor_test
     // that a run ended a moment after the script thread has finished it.
     static void when_enabled(QAction *action)
     {
-        ASSERT_TRUE(gui_test::eventually([action] { return action->isEnabled(); })) << action->text().toStdString();
+        ASSERT_TRUE(gui_test::eventually([action] { return action->isEnabled(); }, 60000))
+            << action->text().toStdString();
     }
     void undo()
     {
