@@ -69,7 +69,9 @@ TEST_F(ThreadedEditorWindow, ReadoutsAndPointPicksGiveTerrainSamplesAtEveryZoom)
 
         QTest::keyClicks(&console(), "getmousepoint \"start-x\", \"start-y\"");
         QTest::keyClick(&console(), Qt::Key_Return);
-        ASSERT_TRUE(gui_test::eventually([&] { return shows("Enter (X,Y) coordinate: "); })) << console().text();
+        // The click is typed in once the line has finished and the console takes its Enter.
+        ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode() && shows("Enter (X,Y) coordinate: "); }))
+            << console().text();
         QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at);
         ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
         EXPECT_EQ(property("start-x"), float(at.x() / c.zoom)) << c.zoom;
