@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QVBoxLayout>
 
 #include "platform/status_sink.h"
 #include "script/engine.h"
+#include "shell/recent_files.h"
 #include "terrain/heightfield.h"
 #include "view/view_commands.h"
 #include "view/widget/pixel_rect.h"
@@ -25,10 +27,17 @@ namespace
 constexpr const char *banner = "vellacor, an interactive landscape editor\n\n";
 // The console's height: 76 rows of text area, the inclusive 0 to 75.
 constexpr int console_height = 76;
-// Space between the console and the terrain view.
+// Space between the console and the terrain view: the divider's handle.
 constexpr int pane_gap = 3;
+// The console's height when the window is first sized to the screen, in lines.
+constexpr int min_console_lines = 6;
+constexpr int max_console_lines = 12;
 constexpr int max_history_memory_mib = 65536;
 constexpr const char *heightmap_filter = "Heightmaps (*.png *.r16 *.r32 *.pgm);;All files (*)";
+constexpr const char *terrain_filter = "vellacor terrains (*.hm *.hf);;All files (*)";
+constexpr const char *geometry_key = "editor-geometry";
+constexpr const char *panes_key = "editor-panes";
+constexpr const char *zoom_key = "view-zoom";
 
 QSettings editor_settings()
 {
@@ -75,18 +84,22 @@ beWindow::beWindow(platform::rect frame, const char *title)
 {
     setWindowTitle(title);
 
-    auto *panes = new QWidget(this);
-    auto *layout = new QVBoxLayout(panes);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(pane_gap);
+    // The divider moves; a larger window gives the view the room, and the
+    // console keeps its height.
+    panes = new QSplitter(Qt::Vertical, this);
+    panes->setObjectName("panes");
+    panes->setHandleWidth(pane_gap);
+    panes->setChildrenCollapsible(false);
 
     console = new cmndLine(*scripts_, panes);
-    console->setFixedHeight(console_height + 2 * console->frameWidth());
+    console->setMinimumHeight(console->fontMetrics().lineSpacing() * 2 + 2 * console->frameWidth());
     diagnostics_ = std::make_unique<console_diagnostics>(*console);
-    layout->addWidget(console);
+    panes->addWidget(console);
 
+    // Clicks on the terrain leave the keyboard with the console.
     auto *scroller = new QScrollArea(panes);
     scroller->setObjectName("scroller-bmped");
+    scroller->setFocusPolicy(Qt::NoFocus);
     view = new beView;
     view->setConsole(console);
     view->workingSet().mousepoint_op->waiting_changed = [this](bool waiting) {
@@ -97,12 +110,16 @@ beWindow::beWindow(platform::rect frame, const char *title)
     };
     scroller->setWidget(view);
     scroller->setWidgetResizable(true);
-    layout->addWidget(scroller, 1);
+    panes->addWidget(scroller);
+    panes->setStretchFactor(0, 0);
+    panes->setStretchFactor(1, 1);
+    panes->setSizes({console_height + 2 * console->frameWidth(), QWIDGETSIZE_MAX});
     setCentralWidget(panes);
 
     open_panel = new QFileDialog(this, "Open heightmap");
     open_panel->setAcceptMode(QFileDialog::AcceptOpen);
     open_panel->setFileMode(QFileDialog::ExistingFile);
+    open_panel->setNameFilter(terrain_filter);
     connect(open_panel, &QFileDialog::fileSelected, this, [this](const QString &file) {
         platform::message m(open_what);
         m.add_string("refs", file.toStdString());
@@ -111,12 +128,36 @@ beWindow::beWindow(platform::rect frame, const char *title)
     save_panel = new QFileDialog(this, "Save heightmap");
     save_panel->setAcceptMode(QFileDialog::AcceptSave);
     save_panel->setFileMode(QFileDialog::AnyFile);
+    save_panel->setNameFilter(terrain_filter);
+    save_panel->setDefaultSuffix("hm");
     connect(save_panel, &QFileDialog::fileSelected, this, [this](const QString &file) {
         const std::filesystem::path path(file.toStdString());
         platform::message m(save_what);
         m.add_string("directory", path.parent_path().string());
         m.add_string("name", path.filename().string());
         PostMessage(std::move(m));
+    });
+    // A save asked for before going on, then given up, lets nothing go on.
+    connect(save_panel, &QDialog::rejected, this, [this] { after_save_ = nullptr; });
+    for (QFileDialog *panel : {open_panel, save_panel})
+        connect(panel, &QFileDialog::fileSelected, this, [](const QString &file) { remember_folder_of(file); });
+
+    unsaved_panel = new QMessageBox(QMessageBox::Warning, "vellacor", "The terrain has changes that are not saved.",
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    unsaved_panel->setDefaultButton(QMessageBox::Save);
+    connect(unsaved_panel, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+        std::function<void()> go_on = std::exchange(pending_, nullptr);
+        switch (unsaved_panel->standardButton(button)) {
+        case QMessageBox::Save:
+            saveThen(std::move(go_on));
+            break;
+        case QMessageBox::Discard:
+            if (go_on)
+                go_on();
+            break;
+        default:
+            break;
+        }
     });
     import_panel = filePanel("Import heightmap", QFileDialog::AcceptOpen, heightmap_filter, import_what);
     export_panel = filePanel("Export heightmap", QFileDialog::AcceptSave, heightmap_filter, export_what);
@@ -143,6 +184,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
 
     view->workingSet().control.set_observer(&history_);
     actions_.emplace(view->workingSet(), &history_);
+    scripts_->set_after_each([this] { view->showCurrentTerrain(); });
     const std::size_t budget = std::size_t(saved_history_memory_mib()) << 20;
     scripts_->post_task([this, budget] { history_.set_budget(budget); });
 }
@@ -167,6 +209,7 @@ QFileDialog *beWindow::filePanel(const char *title, QFileDialog::AcceptMode mode
     panel->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     panel->setNameFilter(filter);
     connect(panel, &QFileDialog::fileSelected, this, [this, what](const QString &file) {
+        remember_folder_of(file);
         platform::message m(what);
         m.add_string("path", file.toStdString());
         PostMessage(std::move(m));
@@ -189,14 +232,21 @@ void beWindow::buildMenus()
     auto post = [this](std::uint32_t what) { return [this, what] { PostMessage(platform::message(what)); }; };
 
     QMenu *file = menuBar()->addMenu("&File");
+    QAction *new_terrain = file->addAction("&New Terrain", this, &beWindow::newTerrain);
+    new_terrain->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     QAction *open = file->addAction("&Open…", post(show_open_panel_what));
     open->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)});
-    QAction *save = file->addAction("&Save…", post(show_save_panel_what));
-    save->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
+    recent_menu = file->addMenu("Open &Recent");
+    connect(recent_menu, &QMenu::aboutToShow, this, &beWindow::showRecentFiles);
+    QAction *save = file->addAction("&Save", this, &beWindow::saveToCurrentFile);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction *save_as = file->addAction("Save &As…", post(show_save_panel_what));
+    save_as->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
     file->addSeparator();
-    file->addAction("&Import…", import_panel, &QDialog::open);
-    file->addAction("&Export…", export_panel, &QDialog::open);
-    file->addAction("Export &Image…", export_image_panel, &QDialog::open);
+    file->addAction("&Import…", this, [this] { showPanel(import_panel); });
+    file->addAction("&Export…", this, [this] { showPanel(export_panel); });
+    file->addAction("Export &Image…", this, [this] { showPanel(export_image_panel); });
     file->addSeparator();
     QAction *quit = file->addAction("&Quit", this, &QWidget::close);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -223,10 +273,133 @@ void beWindow::buildMenus()
 
     QMenu *view_menu = menuBar()->addMenu("&View");
     tool_palette_action = add_tool_palette_action(*view_menu, *this);
+    addZoomActions(*view_menu);
 
     QMenu *help = menuBar()->addMenu("&Help");
     help->addAction("&Tools", tools_help_window, &tools_help::refreshAndShow);
     showHistoryState();
+}
+
+void beWindow::addZoomActions(QMenu &menu)
+{
+    menu.addSeparator();
+    QAction *in = menu.addAction("Zoom &In", view, &beView::zoomIn);
+    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction *out = menu.addAction("Zoom &Out", view, &beView::zoomOut);
+    out->setShortcut(QKeySequence::ZoomOut);
+    QAction *actual = menu.addAction("&Actual Size", view, [this] { view->setZoom(1.0); });
+    actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    QAction *fit = menu.addAction("Zoom to &Fit", view, &beView::zoomToFit);
+    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+}
+
+void beWindow::showPanel(QFileDialog *panel)
+{
+    const QString folder = last_folder();
+    if (!folder.isEmpty())
+        panel->setDirectory(folder);
+    panel->open();
+}
+
+// Unsaved changes are saved, discarded or kept (and then nothing goes on), as
+// the user answers; without any, `go_on` goes on at once.
+void beWindow::confirmThen(std::function<void()> go_on)
+{
+    if (!history_names_.modified) {
+        go_on();
+        return;
+    }
+    pending_ = std::move(go_on);
+    const std::string name = file_name_of(current_file_);
+    unsaved_panel->setInformativeText(QString::fromStdString("Save them" + (name.empty() ? "" : " to " + name) + "?"));
+    unsaved_panel->open();
+}
+
+// `go_on` follows only a save that succeeded.
+void beWindow::saveThen(std::function<void()> go_on)
+{
+    after_save_ = std::move(go_on);
+    saveToCurrentFile();
+}
+
+void beWindow::saveToCurrentFile()
+{
+    if (current_file_.empty()) {
+        showPanel(save_panel);
+        return;
+    }
+    const std::filesystem::path path(current_file_);
+    save(path.parent_path().string(), path.filename().string());
+}
+
+void beWindow::newTerrain()
+{
+    confirmThen([this] {
+        scripts_->post_task([this] {
+            actions_->new_terrain();
+            history_.mark_saved();
+            queue_.post([this] { fileChosen(""); });
+        });
+    });
+}
+
+// The terrain is now the one in `path`: opened or saved there.
+void beWindow::fileChosen(const std::string &path)
+{
+    current_file_ = path;
+    if (!path.empty())
+        add_recent_file(QString::fromStdString(path));
+    updateTitle();
+}
+
+void beWindow::updateTitle()
+{
+    setWindowTitle(window_title(current_file_, history_names_.modified));
+}
+
+void beWindow::showRecentFiles()
+{
+    recent_menu->clear();
+    for (const QString &file : recent_files()) {
+        recent_menu->addAction(QString(file).replace("&", "&&"), this, [this, file] {
+            confirmThen([this, file] {
+                platform::message m(open_what);
+                m.add_string("refs", file.toStdString());
+                PostMessage(std::move(m));
+            });
+        });
+    }
+    if (recent_menu->isEmpty())
+        recent_menu->addAction("No Files")->setEnabled(false);
+}
+
+void beWindow::placeOnScreen()
+{
+    QSettings settings = editor_settings();
+    if (restoreGeometry(settings.value(geometry_key).toByteArray())) {
+        panes->restoreState(settings.value(panes_key).toByteArray());
+        view->setZoom(settings.value(zoom_key, 1.0).toDouble());
+        return;
+    }
+    const QRect area = screen()->availableGeometry();
+    const int frame = 2 * static_cast<QScrollArea *>(panes->widget(1))->frameWidth();
+    const QSize image = view->minimumSize();
+    const int menu = menuBar()->sizeHint().height();
+    const int line = console->fontMetrics().lineSpacing();
+    const int console_frame = 2 * console->frameWidth() + 2 * int(console->document()->documentMargin());
+    const int spare = area.height() - menu - panes->handleWidth() - image.height() - frame - console_frame;
+    const int console_pixels = std::clamp(spare / line, min_console_lines, max_console_lines) * line + console_frame;
+    const QSize wanted(image.width() + frame, menu + console_pixels + panes->handleWidth() + image.height() + frame);
+    // The window system's frame, once it has one, takes room too.
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize size = wanted.boundedTo(area.size() - decoration);
+    resize(size);
+    move(area.topLeft());
+    const int view_height = size.height() - menu - console_pixels - panes->handleWidth();
+    panes->setSizes({console_pixels, view_height});
+    if (size != wanted)
+        view->setZoom(
+            std::min(double(size.width() - frame) / image.width(), double(view_height - frame) / image.height()));
 }
 
 void beWindow::PostMessage(platform::message m)
@@ -247,10 +420,10 @@ void beWindow::MessageReceived(const platform::message &m)
         smooth();
         break;
     case show_save_panel_what:
-        save_panel->open();
+        showPanel(save_panel);
         break;
     case show_open_panel_what:
-        open_panel->open();
+        confirmThen([this] { showPanel(open_panel); });
         break;
     case save_what:
         save(m.find_string("directory").value_or(""), m.find_string("name").value_or(""));
@@ -274,43 +447,52 @@ void beWindow::MessageReceived(const platform::message &m)
 
 void beWindow::smooth()
 {
-    scripts_->post_task([this] {
-        actions_->smooth();
-        queue_.post([this] { view->update(); });
-    });
+    scripts_->post_task([this] { actions_->smooth(); });
 }
 
 // The console stays in display mode until the action has run on the script
 // thread, and then shows the text the action gives.
-void beWindow::fileAction(const std::string &announcement, std::function<std::string()> action, bool redraw)
+void beWindow::fileAction(const std::string &announcement, std::function<std::string()> action)
 {
     console->holdDisplay(announcement + "\n");
-    scripts_->post_task([this, action = std::move(action), redraw] {
-        console->releaseDisplay(action());
-        if (redraw)
-            queue_.post([this] { view->update(); });
-    });
+    scripts_->post_task([this, action = std::move(action)] { console->releaseDisplay(action()); });
 }
 
 void beWindow::save(const std::string &directory, const std::string &name)
 {
     const std::string path = (std::filesystem::path(directory) / name).string();
-    fileAction("saving heightmap to: " + name,
-               [this, path] { return failure_text("beWindow::save", actions_->save(path)); });
+    fileAction("saving heightmap to: " + name, [this, path] {
+        const action_result saved = actions_->save(path);
+        if (saved.done) {
+            history_.mark_saved();
+            queue_.post([this, path] {
+                fileChosen(path);
+                if (after_save_)
+                    std::exchange(after_save_, nullptr)();
+            });
+        } else {
+            queue_.post([this] { after_save_ = nullptr; });
+        }
+        return failure_text("beWindow::save", saved);
+    });
 }
 
-// The view is not redrawn: the opened terrain is shown at its next draw.
 void beWindow::open(const std::string &path)
 {
-    fileAction("opening heightmap file.",
-               [this, path] { return failure_text("beWindow::open", actions_->open(path)); });
+    fileAction("opening heightmap file.", [this, path] {
+        const action_result opened = actions_->open(path);
+        if (opened.done) {
+            history_.mark_saved();
+            queue_.post([this, path] { fileChosen(path); });
+        }
+        return failure_text("beWindow::open", opened);
+    });
 }
 
 void beWindow::importFile(const std::string &path)
 {
-    fileAction(
-        "importing heightmap from: " + file_name_of(path),
-        [this, path] { return failure_text("beWindow::import", actions_->import_heightmap(path)); }, true);
+    fileAction("importing heightmap from: " + file_name_of(path),
+               [this, path] { return failure_text("beWindow::import", actions_->import_heightmap(path)); });
 }
 
 void beWindow::exportFile(const std::string &path)
@@ -330,18 +512,12 @@ void beWindow::exportImage(const std::string &path)
 
 void beWindow::undo()
 {
-    scripts_->post_task([this] {
-        if (history_.undo(*hfMgr()))
-            queue_.post([this] { view->update(); });
-    });
+    scripts_->post_task([this] { history_.undo(*hfMgr()); });
 }
 
 void beWindow::redo()
 {
-    scripts_->post_task([this] {
-        if (history_.redo(*hfMgr()))
-            queue_.post([this] { view->update(); });
-    });
+    scripts_->post_task([this] { history_.redo(*hfMgr()); });
 }
 
 // While a run is in progress an undo would wait for it and then take back the
@@ -354,6 +530,7 @@ void beWindow::showHistoryState()
     redo_action->setEnabled(!history_names_.redo.empty() && !run_in_progress_);
     cancel_action->setEnabled(run_in_progress_);
     cancel_point_action->setEnabled(point_waiting_ && !run_in_progress_);
+    updateTitle();
 }
 
 void beWindow::setHistoryMemory(int mib)
@@ -363,8 +540,22 @@ void beWindow::setHistoryMemory(int mib)
     scripts_->post_task([this, budget] { history_.set_budget(budget); });
 }
 
+// Quitting with unsaved changes asks first; the window's size and place,
+// the divider and the zoom are kept for the next start.
 void beWindow::closeEvent(QCloseEvent *e)
 {
+    if (history_names_.modified && !close_confirmed_) {
+        e->ignore();
+        confirmThen([this] {
+            close_confirmed_ = true;
+            close();
+        });
+        return;
+    }
+    QSettings settings = editor_settings();
+    settings.setValue(geometry_key, saveGeometry());
+    settings.setValue(panes_key, panes->saveState());
+    settings.setValue(zoom_key, view->zoom());
     e->accept();
     QApplication::quit();
 }

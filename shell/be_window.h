@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QSplitter>
 
 #include "platform/geometry.h"
 #include "platform/message.h"
@@ -64,6 +66,14 @@ class beWindow : public QMainWindow, public looper
     // Ends the point request that waits, if any: the next line is a command again.
     void cancelPointRequest();
 
+    // Takes the size and place the window had when it was last closed, else
+    // a size that shows the terrain whole where the screen allows.
+    void placeOnScreen();
+
+    // The heightmap file the terrain was last opened from or saved to; empty
+    // for a new terrain.
+    const std::string &currentFile() const { return current_file_; }
+
     cmndLine *console;
     beView *view;
     QFileDialog *open_panel;
@@ -72,6 +82,11 @@ class beWindow : public QMainWindow, public looper
     QFileDialog *export_panel;
     QFileDialog *export_image_panel;
     QInputDialog *history_memory_panel;
+    // Asks whether unsaved changes are to be saved, discarded, or kept by
+    // not going on.
+    QMessageBox *unsaved_panel;
+    QSplitter *panes;
+    QMenu *recent_menu;
     QAction *undo_action;
     QAction *redo_action;
     QAction *cancel_action;
@@ -84,8 +99,17 @@ class beWindow : public QMainWindow, public looper
 
   private:
     void buildMenus();
+    void addZoomActions(QMenu &menu);
+    void showPanel(QFileDialog *panel);
+    void confirmThen(std::function<void()> go_on);
+    void saveThen(std::function<void()> go_on);
+    void saveToCurrentFile();
+    void newTerrain();
+    void fileChosen(const std::string &path);
+    void updateTitle();
+    void showRecentFiles();
     QFileDialog *filePanel(const char *title, QFileDialog::AcceptMode mode, const char *filter, std::uint32_t what);
-    void fileAction(const std::string &announcement, std::function<std::string()> action, bool redraw = false);
+    void fileAction(const std::string &announcement, std::function<std::string()> action);
     void smooth();
     void save(const std::string &directory, const std::string &name);
     void open(const std::string &path);
@@ -108,6 +132,12 @@ class beWindow : public QMainWindow, public looper
     bool run_in_progress_ = false;
     bool point_waiting_ = false;
     std::unique_ptr<console_diagnostics> diagnostics_;
+    std::string current_file_;
+    // What waits for the unsaved changes to be saved or discarded, and what
+    // waits for a save to succeed.
+    std::function<void()> pending_;
+    std::function<void()> after_save_;
+    bool close_confirmed_ = false;
 };
 
 } // namespace v_gui

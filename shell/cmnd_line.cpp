@@ -4,9 +4,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTextCursor>
 
 #include "platform/format.h"
@@ -25,6 +30,17 @@ constexpr int prompt_length = 9;
 bool waiting_for_input()
 {
     return terrainscript::scriptengine()->capture_input;
+}
+
+bool is_typed_text(const QKeyEvent *e)
+{
+    return !e->text().isEmpty() && e->text().front().isPrint() &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+QString clipboard_text()
+{
+    return QGuiApplication::clipboard()->text();
 }
 
 } // namespace
@@ -46,6 +62,15 @@ cmndLine::cmndLine(script_thread &scripts, QWidget *parent) : QPlainTextEdit(par
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A drag inside the text would move earlier output; drops arrive as pastes.
+    setAcceptDrops(false);
+    waiting_view = new QLabel(this);
+    waiting_view->setObjectName("waiting-lines");
+    waiting_view->setFont(font());
+    waiting_view->setAutoFillBackground(true);
+    waiting_view->setBackgroundRole(QPalette::AlternateBase);
+    waiting_view->setContentsMargins(4, 1, 4, 1);
+    waiting_view->hide();
     saved_cout_buf = std::cout.rdbuf(&out_stream);
     reader_thread = std::make_unique<platform::named_thread>("vellacor-con:stream-reader", platform::normal_priority,
                                                              [this] { streamReader(); });
@@ -139,6 +164,7 @@ void cmndLine::makeCommandMode()
         insertAtSelection(prompt);
     input_start = textCursor().position();
     ensureCursorVisible();
+    runWaitingInput();
 }
 
 // Removes the prompt only if one was written: whether a command waits for
@@ -230,8 +256,18 @@ bool cmndLine::event(QEvent *e)
 
 void cmndLine::keyPressEvent(QKeyEvent *e)
 {
-    if (!command_mode)
+    if (!command_mode) {
+        typeWhileBusy(e);
         return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        paste(clipboard_text());
+        return;
+    }
+    if (e->matches(QKeySequence::Cut) && selectionBeforeInput()) {
+        copy();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Backspace:
         backspace(e);
@@ -249,17 +285,181 @@ void cmndLine::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down:
         recallNewerLine();
         break;
+    case Qt::Key_Delete:
+        keepEditInInput();
+        QPlainTextEdit::keyPressEvent(e);
+        break;
     default:
+        if (is_typed_text(e))
+            keepEditInInput();
         QPlainTextEdit::keyPressEvent(e);
     }
 }
 
-void cmndLine::Enter()
+// While a line runs the text belongs to its output: what is typed waits
+// below it, line by line, and copying stays possible.
+void cmndLine::typeWhileBusy(QKeyEvent *e)
 {
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\n");
-    keyPressEvent(&enter);
+    if (e->matches(QKeySequence::Paste)) {
+        paste(clipboard_text());
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        typed_ahead.chop(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        waiting_lines.push_back(typed_ahead.toStdString() + "\n");
+        typed_ahead.clear();
+        break;
+    default:
+        if (is_typed_text(e))
+            typed_ahead += e->text();
+        break;
+    }
+    showWaiting();
 }
 
+void cmndLine::Enter()
+{
+    if (command_mode)
+        enterLine();
+}
+
+void cmndLine::paste(const QString &text)
+{
+    QString lines = text;
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    const QStringList parts = lines.split('\n');
+    if (command_mode) {
+        keepEditInInput();
+        insertAtSelection(parts.front());
+    } else {
+        typed_ahead += parts.front();
+    }
+    if (parts.size() > 1) {
+        if (!command_mode) {
+            waiting_lines.push_back(typed_ahead.toStdString() + "\n");
+            typed_ahead.clear();
+        }
+        for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+            waiting_lines.push_back(parts[i].toStdString() + "\n");
+        typed_ahead = parts.back();
+    }
+    showWaiting();
+    if (command_mode && parts.size() > 1)
+        enterLine();
+}
+
+bool cmndLine::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && source->hasText();
+}
+
+void cmndLine::insertFromMimeData(const QMimeData *source)
+{
+    if (canInsertFromMimeData(source))
+        paste(source->text());
+}
+
+// Whatever is typed next goes into the input line: a selection reaching
+// into it keeps only its part there, a caret or selection in earlier output
+// goes to the end.
+void cmndLine::keepEditInInput()
+{
+    const QTextCursor c = textCursor();
+    if (c.selectionStart() >= input_start)
+        return;
+    if (c.selectionEnd() > input_start)
+        select(input_start, c.selectionEnd());
+    else
+        select(textLength(), textLength());
+}
+
+bool cmndLine::selectionBeforeInput() const
+{
+    return textCursor().selectionStart() < input_start;
+}
+
+// A click in earlier output, not a selection of it, returns the caret to the input.
+void cmndLine::mouseReleaseEvent(QMouseEvent *e)
+{
+    QPlainTextEdit::mouseReleaseEvent(e);
+    if (command_mode && !textCursor().hasSelection() && textCursor().position() < input_start)
+        select(textLength(), textLength());
+}
+
+void cmndLine::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!command_mode) {
+        typed_ahead += e->commitString();
+        showWaiting();
+        return;
+    }
+    if (!e->commitString().isEmpty())
+        keepEditInInput();
+    QPlainTextEdit::inputMethodEvent(e);
+}
+
+void cmndLine::contextMenuEvent(QContextMenuEvent *e)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    const bool removes_output = !command_mode || selectionBeforeInput();
+    for (QAction *action : menu->actions())
+        if (removes_output && (action->objectName() == "edit-cut" || action->objectName() == "edit-delete"))
+            action->setEnabled(false);
+    menu->exec(e->globalPos());
+}
+
+void cmndLine::resizeEvent(QResizeEvent *e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    const QRect port = viewport()->geometry();
+    waiting_view->setGeometry(port.left(), port.bottom() + 1, port.width(), waiting_view->sizeHint().height());
+}
+
+void cmndLine::showWaiting()
+{
+    QStringList parts;
+    for (const std::string &line : waiting_lines)
+        parts << QString::fromStdString(line).chopped(1);
+    if (!typed_ahead.isEmpty())
+        parts << typed_ahead;
+    waiting_view->setVisible(!parts.isEmpty());
+    setViewportMargins(0, 0, 0, parts.isEmpty() ? 0 : waiting_view->sizeHint().height());
+    const QRect port = viewport()->geometry();
+    const QString text = "waiting: " + parts.join("  |  ");
+    waiting_view->setText(waiting_view->fontMetrics().elidedText(text, Qt::ElideLeft, port.width() - 8));
+    waiting_view->setGeometry(port.left(), port.bottom() + 1, port.width(), waiting_view->sizeHint().height());
+}
+
+// A line typed or pasted while the console was busy runs as soon as it is
+// free again, as if typed now; the rest waits for the next time.
+void cmndLine::runWaitingInput()
+{
+    if (!waiting_lines.empty()) {
+        std::string line = std::move(waiting_lines.front());
+        waiting_lines.pop_front();
+        line.pop_back();
+        appendAtEnd(QString::fromStdString(line));
+        showWaiting();
+        enterLine();
+        return;
+    }
+    if (!typed_ahead.isEmpty()) {
+        appendAtEnd(typed_ahead);
+        typed_ahead.clear();
+        showWaiting();
+    }
+}
+
+// A selection that starts inside the prompt keeps the input's first
+// character, unless it takes in the whole input: then all of it goes.
 void cmndLine::backspace(QKeyEvent *e)
 {
     const QTextCursor c = textCursor();
@@ -268,10 +468,15 @@ void cmndLine::backspace(QKeyEvent *e)
     if (start == end) {
         if (start <= input_start)
             return;
+    } else if (end < input_start) {
+        select(textLength(), textLength());
+        return;
     } else {
         if (start <= input_start)
-            start = input_start + 1;
+            start = end >= textLength() ? input_start : input_start + 1;
         end = std::max(end, start);
+        if (start == end && start <= input_start)
+            return;
         select(start, end);
     }
     QPlainTextEdit::keyPressEvent(e);
@@ -286,6 +491,7 @@ void cmndLine::leftArrow(QKeyEvent *e)
 
 void cmndLine::enterLine()
 {
+    keepEditInInput();
     makeSimpleDisplayMode();
     // A selected recalled line stays: the break goes after the selection.
     QTextCursor c = textCursor();

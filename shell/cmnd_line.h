@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <string>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include "platform/thread.h"
@@ -55,15 +56,33 @@ class cmndLine : public QPlainTextEdit, public console_port
     void holdDisplay(std::string text) override;
     void releaseDisplay(std::string text) override;
 
+    // Text as if pasted: it goes to the input line, each line break enters a
+    // line, and what comes while a line runs waits its turn.
+    void paste(const QString &text);
+
     int inputStart() const { return input_start; }
     bool commandMode() const { return command_mode; }
     const std::deque<std::string> &recalledLines() const { return history; }
+    // Lines typed or pasted while the console was busy, oldest first, each
+    // with its line break, and the line begun after them.
+    const std::deque<std::string> &waitingLines() const { return waiting_lines; }
+    const QString &typedAhead() const { return typed_ahead; }
+    // Where the waiting lines are shown; hidden while none wait.
+    QLabel *waitingView() const { return waiting_view; }
     // The whole text with line breaks as "\n".
     std::string text() const;
 
   protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    // Every paste, drop and middle click arrives here. The base class would
+    // read the first format of an empty clipboard, which it does not check.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
   private:
     int textLength() const;
@@ -75,6 +94,11 @@ class cmndLine : public QPlainTextEdit, public console_port
 
     void backspace(QKeyEvent *e);
     void leftArrow(QKeyEvent *e);
+    bool selectionBeforeInput() const;
+    void keepEditInInput();
+    void typeWhileBusy(QKeyEvent *e);
+    void runWaitingInput();
+    void showWaiting();
     void enterLine();
     void recallOlderLine();
     void recallNewerLine();
@@ -91,6 +115,9 @@ class cmndLine : public QPlainTextEdit, public console_port
     std::deque<std::string> history;
     std::size_t history_pos = 0;
     int holds = 0;
+    std::deque<std::string> waiting_lines;
+    QString typed_ahead;
+    QLabel *waiting_view = nullptr;
 
     script_thread &scripts;
     gui_queue queue;

@@ -9,6 +9,7 @@
 #include "shell/startup_file.h"
 #include "shell/status_window.h"
 #include "shell/vellacor_app.h"
+#include "shell/window_placement.h"
 #include "toolbar/toolbar_win.h"
 
 int main(int argc, char **argv)
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     app.main_window = editor.get();
     // After the editor window: the palette's rows read the tools' values.
     QWidget *palette = v_gui::create_tool_palette(editor->scripts(), editor.get());
+    editor->placeOnScreen();
     editor->show();
     app.setPalette(palette);
 
@@ -34,6 +36,10 @@ int main(int argc, char **argv)
     initStatusWindow(status.get());
     status->setCancelHandler([&editor] { editor->cancelRun(); });
     status->show();
+    v_gui::place_status_window(*status, status->cancel_button->sizeHint().width(), *editor);
+    // The keyboard's shortcuts (Esc among them) belong to the active window,
+    // which a bare window system does not choose by itself.
+    editor->activateWindow();
 
     if (file)
         v_gui::start_with_file(*editor, *file);

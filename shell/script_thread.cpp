@@ -38,10 +38,17 @@ void script_thread::post_task(std::function<void()> task)
     wake_.notify_one();
 }
 
+void script_thread::set_after_each(std::function<void()> after_each)
+{
+    std::lock_guard guard(mutex_);
+    after_each_ = std::move(after_each);
+}
+
 void script_thread::run()
 {
     for (;;) {
         std::function<void()> task;
+        std::function<void()> after_each;
         {
             std::unique_lock guard(mutex_);
             wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
@@ -49,9 +56,14 @@ void script_thread::run()
                 return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            after_each = after_each_;
         }
-        std::lock_guard execution(terrainscript::scriptengine()->lock);
-        task();
+        {
+            std::lock_guard execution(terrainscript::scriptengine()->lock);
+            task();
+        }
+        if (after_each)
+            after_each();
     }
 }
 

@@ -33,12 +33,17 @@ class script_thread
     // Runs `task` on this thread under the engine's execution lock.
     void post_task(std::function<void()> task);
 
+    // Called on this thread after every item, once the execution lock is
+    // released: whoever shows the engine's results learns that it may look.
+    void set_after_each(std::function<void()> after_each);
+
   private:
     void run();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
+    std::function<void()> after_each_;
     bool stopping_ = false;
     platform::named_thread thread_; // last: starts once the queue exists
 };

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "shell/window_placement.h"
 #include "view/widget/pixel_rect.h"
 
 namespace
@@ -119,6 +120,8 @@ void statusWin::showCancel(bool running)
     cancel_button->setFixedWidth(button_width);
     cancel_button->setVisible(running);
     resize(width() + (running ? button_width : -button_width), height());
+    if (isVisible())
+        v_gui::keep_on_screen(*this);
 }
 
 void statusWin::closeEvent(QCloseEvent *e)

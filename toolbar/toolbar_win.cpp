@@ -1,8 +1,14 @@
 #include "toolbar/toolbar_win.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHideEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "shell/window_placement.h"
 #include "toolbar/cmnd_button.h"
 #include "toolbar/icon_file.h"
 #include "toolbar/palette_content.h"
@@ -63,6 +69,18 @@ toolbarWin::toolbarWin(const QRect &frame, const char *title, script_thread &scr
     for (std::size_t i = 0; i < content.size(); ++i)
         for (const auto &p : content[i].properties)
             buttons[i]->addChild(property_item(content[i].name, p));
+    resize(std::max(width(), widestRow()), height());
+}
+
+// A property row's value starts 105 pixels after its bullet column, one
+// indentation in: the palette is wide enough for a point of four-digit
+// coordinates beside its scroll bar.
+int toolbarWin::widestRow() const
+{
+    const QFontMetrics metrics(list_view->font());
+    const int value_start = 2 * list_view->indentation() + metrics.horizontalAdvance("f") + 5 + 105;
+    return value_start + metrics.horizontalAdvance(" = 1000.00, 1000.00") + metrics.averageCharWidth() +
+           list_view->verticalScrollBar()->sizeHint().width() + 2 * list_view->frameWidth();
 }
 
 void toolbarWin::Hide()
@@ -129,13 +147,19 @@ void toolbarWin::invoked(paletteRow *row)
     }
 }
 
+// Beside the palette at the row's height, so that it covers no row; on the
+// left when the screen has no room on the right.
 void toolbarWin::showEditor(v_toolbar::propertyEditWin *editor, v_toolbar::toolbarItem *item)
 {
-    // Just below the row, 10 pixels in from its left edge.
-    const QRect r = list_view->visualItemRect(item).translated(10, 0);
+    const QRect r = list_view->visualItemRect(item);
     editor->edited_item = item;
     editor->list_view = list_view;
-    editor->move(list_view->viewport()->mapToGlobal(QPoint(r.left(), r.bottom())));
+    const QRect palette = frameGeometry();
+    const int top = list_view->viewport()->mapToGlobal(r.topLeft()).y();
+    const QRect screen_area = screen()->availableGeometry();
+    const bool room_on_right = palette.right() + 1 + editor->frameGeometry().width() <= screen_area.right() + 1;
+    editor->move(room_on_right ? palette.right() + 1 : palette.left() - editor->frameGeometry().width(), top);
+    v_gui::keep_on_screen(*editor);
     editor->show();
     editor->raise();
     editor->activateWindow();

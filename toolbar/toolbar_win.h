@@ -53,6 +53,7 @@ class toolbarWin : public QWidget
     // The tool of the selected row, a tool row or a property row under one.
     cmndButton *selectedTool() const;
     void showEditor(v_toolbar::propertyEditWin *editor, v_toolbar::toolbarItem *item);
+    int widestRow() const;
 
     v_toolbar::paletteScripts scripts;
 };

@@ -1,5 +1,6 @@
 #include "workspace/edit_history.h"
 
+#include "platform/status_sink.h"
 #include "script/engine.h"
 
 namespace v_gui
@@ -26,6 +27,8 @@ edit_history::edit_history(std::function<void(const names &)> names_changed,
 void edit_history::begin(const std::string &name, terrainutil::heightfield &hf)
 {
     if (!undo_.begin(name, hf)) {
+        // The change cannot be undone: nothing leads back to the saved terrain.
+        steps_from_saved_.reset();
         undo_.take_dropped();
         terrainscript::scriptengine()->printf(
             "undo history: not enough memory to keep the terrain; %s cannot be undone, nor anything before it\n",
@@ -47,9 +50,9 @@ void edit_history::run_finished(const char *name, terrainutil::heightfield &hf, 
             terrainscript::scriptengine()->printf("%s cancelled; the terrain is as it was\n", name);
         else
             terrainscript::scriptengine()->printf("%s cancelled; the terrain could not be put back\n", name);
+        platform::post_status_title(std::string(name) + " cancelled");
     } else {
-        undo_.commit(hf);
-        report_dropped();
+        commit(hf);
     }
     publish();
     if (running_changed_)
@@ -70,15 +73,28 @@ bool edit_history::record(const std::string &name, terrainutil::heightfield &hf,
 {
     begin(name, hf);
     const bool done = change();
-    undo_.commit(hf);
-    report_dropped();
+    commit(hf);
     publish();
     return done;
+}
+
+// A new step cuts off the redo steps, and with them a saved terrain there.
+void edit_history::commit(terrainutil::heightfield &hf)
+{
+    if (undo_.commit(hf)) {
+        if (steps_from_saved_ && *steps_from_saved_ >= 0)
+            ++*steps_from_saved_;
+        else
+            steps_from_saved_.reset();
+    }
+    report_dropped();
 }
 
 bool edit_history::undo(terrainutil::heightfield &hf)
 {
     const bool undone = undo_.undo(hf);
+    if (undone && steps_from_saved_)
+        --*steps_from_saved_;
     publish();
     return undone;
 }
@@ -86,6 +102,8 @@ bool edit_history::undo(terrainutil::heightfield &hf)
 bool edit_history::redo(terrainutil::heightfield &hf)
 {
     const bool redone = undo_.redo(hf);
+    if (redone && steps_from_saved_)
+        ++*steps_from_saved_;
     publish();
     return redone;
 }
@@ -99,7 +117,13 @@ void edit_history::set_budget(std::size_t bytes)
 
 edit_history::names edit_history::current_names() const
 {
-    return {undo_.undo_name(), undo_.redo_name()};
+    return {undo_.undo_name(), undo_.redo_name(), steps_from_saved_ != 0};
+}
+
+void edit_history::mark_saved()
+{
+    steps_from_saved_ = 0;
+    publish();
 }
 
 void edit_history::report_dropped()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "terrain/heightfield.h"
@@ -26,6 +27,7 @@ class edit_history : public terraintool::run_observer
   public:
     struct names {
         std::string undo, redo; // empty when there is nothing to undo or redo
+        bool modified = false;  // the terrain differs from the one last saved or opened
     };
 
     edit_history(std::function<void(const names &)> names_changed, std::function<void(bool running)> running_changed);
@@ -47,14 +49,21 @@ class edit_history : public terraintool::run_observer
     void set_budget(std::size_t bytes);
     names current_names() const;
 
+    // The terrain as it is now is the one in its file: saved, opened or new.
+    void mark_saved();
+
   private:
     void begin(const std::string &name, terrainutil::heightfield &hf);
+    void commit(terrainutil::heightfield &hf);
     void report_dropped();
     void publish();
 
     terrainutil::undo_stack undo_;
     std::function<void(const names &)> names_changed_;
     std::function<void(bool)> running_changed_;
+    // Steps from the saved terrain to the present one: negative when the
+    // saved one is to be redone, empty when no undo or redo reaches it.
+    std::optional<long long> steps_from_saved_ = 0;
 };
 
 } // namespace v_gui

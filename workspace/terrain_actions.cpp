@@ -37,6 +37,14 @@ action_result terrain_actions::smooth()
     });
 }
 
+action_result terrain_actions::new_terrain()
+{
+    return record("new terrain", [&](std::string &) {
+        *set_.hf = terrainutil::heightfield();
+        return true;
+    });
+}
+
 action_result terrain_actions::open(const std::string &path)
 {
     return record("open " + file_name_of(path),

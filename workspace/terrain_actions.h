@@ -48,6 +48,8 @@ class terrain_actions
 
     // Smooths the whole terrain.
     action_result smooth();
+    // The terrain as the program starts with it, as the step "new terrain".
+    action_result new_terrain();
     // The heightmap file.
     action_result open(const std::string &path);
     action_result save(const std::string &path) const;

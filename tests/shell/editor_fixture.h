@@ -28,13 +28,15 @@ class editor_test : public ::testing::Test
     bool prompt_back() { return console().commandMode() && console().text().ends_with(v_gui::cmndLine::prompt); }
     bool shows(const std::string &tail) { return console().text().ends_with(tail); }
 
-    // Types a line into the console, as the user does, and waits for the prompt.
+    // Types a line into the console, as the user does, and waits for the prompt
+    // (a run and the re-shading after it take seconds in sanitizer builds
+    // on a loaded machine).
     void enter(const std::string &line)
     {
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }, 60000)) << console().text();
         QTest::keyClicks(&console(), QString::fromStdString(line));
         QTest::keyClick(&console(), Qt::Key_Return);
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }, 60000)) << console().text();
     }
 
     // A height read while no line can run.

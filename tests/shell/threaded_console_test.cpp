@@ -74,12 +74,14 @@ TEST_F(ThreadedConsole, HoldsFromOtherThreadsKeepDisplayModeUntilTheLastRelease)
     }).join();
     ASSERT_TRUE(gui_test::eventually([&] { return console.text().ends_with("[2] done\n"); })) << console.text();
     EXPECT_FALSE(console.commandMode());
-    type("ignored");
-    EXPECT_TRUE(console.text().ends_with("[2] done\n"));
+    type("kept");
+    EXPECT_TRUE(console.text().ends_with("[2] done\n")) << "typing waits below the output";
+    EXPECT_EQ(console.typedAhead(), "kept");
 
     std::thread([&] { console.releaseDisplay("[1] done\n"); }).join();
-    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
-    EXPECT_TRUE(console.text().ends_with("banner\n\n[1]-(0) started\n[2]-(1) started\n[2] done\n[1] done\ncommand: "))
+    ASSERT_TRUE(gui_test::eventually([&] { return console.commandMode(); }));
+    EXPECT_TRUE(
+        console.text().ends_with("banner\n\n[1]-(0) started\n[2]-(1) started\n[2] done\n[1] done\ncommand: kept"))
         << console.text();
 }
 

@@ -169,16 +169,18 @@ TEST_F(ThreadedEditor, ViewKeepsFollowingThePointerWhileARunIsPendingAndDoesNotR
     ASSERT_TRUE(gui_test::eventually([&] { return shows("[1]-(0) started\n"); })) << console().text();
     EXPECT_FALSE(console().commandMode());
 
-    QTest::keyClicks(&console(), "ignored");
-    EXPECT_TRUE(shows("[1]-(0) started\n")) << "keys are lost while a run holds the console";
+    QTest::keyClicks(&console(), "kept");
+    EXPECT_TRUE(shows("[1]-(0) started\n")) << "keys wait below the output while a run holds the console";
     gui_test::move_pointer(view(), QPoint(640, 480));
     EXPECT_EQ(view().mouse_x, 640.0f);
     EXPECT_EQ(gui_test::pixel_at(painted("during-run"), 300, 300), flat_colour);
     EXPECT_TRUE(hfMgr()->dirty) << "no re-shading while a run is pending";
 
     blocker.release();
-    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
-    EXPECT_TRUE(shows("[1]-(0) started\n[1] done\ncommand: ")) << console().text();
+    ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode(); })) << console().text();
+    EXPECT_TRUE(shows("[1]-(0) started\n[1] done\ncommand: kept")) << console().text();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&console(), Qt::Key_Backspace);
     ASSERT_TRUE(gui_test::eventually([] { return v_gui::num_waiting_jobs == 0; }));
     EXPECT_NE(gui_test::pixel_at(painted("after-blocker"), 300, 300), flat_colour);
     enter("release");
@@ -366,7 +368,10 @@ TEST_F(ThreadedEditorFiles, SaveThenOpenRestoresTheTerrain)
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
     EXPECT_TRUE(shows("opening heightmap file.\ncommand: ")) << console().text();
     EXPECT_EQ(height_at(5, 7), 321.5f);
-    EXPECT_TRUE(hfMgr()->dirty) << "the next draw shows the opened terrain";
+    EXPECT_TRUE(gui_test::eventually([] {
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        return !hfMgr()->dirty;
+    })) << "the view shows the opened terrain by itself";
 }
 
 TEST_F(ThreadedEditorFiles, SavingAgainReplacesTheFile)
@@ -402,6 +407,27 @@ TEST_F(ThreadedEditorFiles, RefusedFilesAreReportedAndLeaveTheTerrain)
                                     (dir / "missing" / "x.hf").string()),
               std::string::npos)
         << console().text();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ThreadedEditor, ClicksOnTheTerrainLeaveTheKeyboardWithTheConsole)
+{
+    enter("use \"ridge-erode\"");
+    for (int clicks : {1, 2}) {
+        if (clicks == 1)
+            QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        else
+            QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        EXPECT_EQ(QApplication::focusWidget(), &console()) << clicks << " clicks";
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+        EXPECT_TRUE(shows("command: x")) << console().text();
+        QTest::keyClick(&console(), Qt::Key_Backspace);
+    }
 }
 
 } // namespace

@@ -45,13 +45,16 @@ class gui_environment : public ::testing::Environment
 } // namespace
 
 #if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer: its own worker threads (image
-// conversion, text layout) synchronise in ways the sanitizer cannot see, so
-// their allocations are left out. Races in our code are still reported.
+// Qt and GLib, whose event loop and allocator Qt's threads use, are not built
+// with ThreadSanitizer: their own worker threads (image conversion, text
+// layout, file dialogs' folder readers) synchronise in ways the sanitizer
+// cannot see, so their allocations are left out. Races in our code are still
+// reported.
 extern "C" const char *__tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n";
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n";
 }
 #endif

@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+
+#include <QFontMetrics>
 #include <vector>
 
 #include "palette_fixture.h"
@@ -23,7 +25,8 @@ TEST_F(ThreadedPalette, StartsHiddenWithTheSevenToolsFoldedAndNothingSelected)
     EXPECT_FALSE(palette.isVisible());
     EXPECT_EQ(v_gui::toolbox(), &palette);
     EXPECT_EQ(palette.windowTitle(), "tools");
-    EXPECT_EQ(palette.size(), QSize(251, 201));
+    EXPECT_EQ(palette.height(), 201);
+    EXPECT_GE(palette.width(), 251) << "wider where a point row needs it";
     EXPECT_TRUE(palette.windowFlags() & Qt::Tool);
     EXPECT_EQ(labels_of(list()), (std::vector<std::string>{"collagen/faulting (peak)", "collagen/faulting (global)",
                                                            "ridge erode", "ridge deposit", "rain erode (global)",
@@ -224,6 +227,26 @@ TEST_F(ThreadedPalette, ARowShowsAValueChangedByAScriptLineWhenNextDrawn)
     window.scripts().post("set \"num-iterations\" = 4321");
     settle();
     EXPECT_EQ(shown_value(iterations), "4321");
+}
+
+} // namespace
+
+namespace
+{
+
+// A point row of four-digit coordinates, drawn where the list draws it, keeps
+// its value inside the list's visible width.
+TEST_F(ThreadedPalette, PointRowShowsItsWholeValue)
+{
+    call_up();
+    select("collagen/faulting (peak)");
+    v_toolbar::toolbarItem *point = row("collagen/faulting (peak)", "start-x");
+    const QRect r = list().visualItemRect(point);
+    const QFontMetrics metrics(list().font());
+    const int value_end =
+        r.left() + metrics.horizontalAdvance("f") + 5 + 105 + metrics.horizontalAdvance(" = 1000.00, 1000.00");
+    EXPECT_LE(value_end, list().viewport()->width());
+    gui_test::screenshot(palette, "palette-point-row");
 }
 
 } // namespace

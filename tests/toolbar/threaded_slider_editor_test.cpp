@@ -52,12 +52,13 @@ class ThreadedSliderEditor : public palette_test
     }
 };
 
-TEST_F(ThreadedSliderEditor, OpensJustBelowPeakSizeWithItsValueAndWritesWhatTheSliderSets)
+TEST_F(ThreadedSliderEditor, OpensBesidePeakSizeWithItsValueAndWritesWhatTheSliderSets)
 {
     open_editor("collagen/faulting (peak)", "peak-size");
     v_toolbar::toolbarItem *peak_size = row("collagen/faulting (peak)", "peak-size");
     const QRect r = list().visualItemRect(peak_size);
-    EXPECT_EQ(editor().pos(), list().viewport()->mapToGlobal(QPoint(r.left() + 10, r.bottom())));
+    EXPECT_EQ(editor().pos().y(), list().viewport()->mapToGlobal(r.topLeft()).y()) << "at the row's height";
+    EXPECT_FALSE(editor().frameGeometry().intersects(palette.frameGeometry())) << "covering no row";
     EXPECT_EQ(editor().size(), QSize(291, 26));
     EXPECT_TRUE(editor().windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(slider().minimum(), 500);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,54 @@ TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
     EXPECT_EQ(seen.started, (std::vector<std::string>{"cf-builder", "cf-peak-builder", "ridge-erode", "ridge-deposit",
                                                       "rain-erode", "fractal-builder", "fractal-deposit"}));
     EXPECT_TRUE(seen.all_cancelled);
+}
+
+} // namespace
+
+namespace
+{
+
+// Whether the terrain differs from the one saved follows every step, undo
+// and redo, and is lost for good once the saved terrain cannot be reached.
+TEST_F(edit_history_test, ModifiedSaysWhetherTheTerrainDiffersFromTheSavedOne)
+{
+    terrainutil::heightfield &hf = *set.hf;
+    auto change = [&](float height) {
+        history.record("raise", hf, [&] {
+            hf.sample(3, 3) = height;
+            return true;
+        });
+    };
+    auto modified = [&] { return history.current_names().modified; };
+    struct step {
+        const char *name;
+        std::function<void()> make;
+        bool modified;
+    };
+    const step steps[] = {
+        {"a new terrain", [&] { history.mark_saved(); }, false},
+        {"a change", [&] { change(1); }, true},
+        {"its undo", [&] { history.undo(hf); }, false},
+        {"its redo", [&] { history.redo(hf); }, true},
+        {"a save", [&] { history.mark_saved(); }, false},
+        {"a change that changes nothing", [&] { change(1); }, false},
+        {"an undo past the save", [&] { history.undo(hf); }, true},
+        {"the redo back to it", [&] { history.redo(hf); }, false},
+        {"an undo, then another change", [&] { history.undo(hf), change(2); }, true},
+        {"an undo of that", [&] { history.undo(hf); }, true},
+        {"a cancelled run",
+         [&] {
+             history.mark_saved();
+             cancelling_sink cancel(set.control, 3);
+             rain(50);
+         },
+         false},
+    };
+    for (const step &s : steps) {
+        s.make();
+        EXPECT_EQ(modified(), s.modified) << s.name;
+        EXPECT_EQ(published.back().modified, s.modified) << s.name;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "view/widget/be_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <QApplication>
@@ -8,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "script/engine.h"
 #include "view/dispatch.h"
@@ -57,6 +61,12 @@ QString two_decimals(float v)
     return QString::fromLatin1(text);
 }
 
+bool same_samples(const terrainutil::heightfield &a, const terrainutil::heightfield &b)
+{
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::memcmp(a.data(), b.data(), std::size_t(a.width()) * a.height() * sizeof(float)) == 0;
+}
+
 QRect around(float x, float y, float reach)
 {
     return pixel_rect(x - reach, y - reach, x + reach, y + reach);
@@ -97,9 +107,16 @@ void beView::refresh_view()
     queue_.post([this] { update(); });
 }
 
+void beView::showCurrentTerrain()
+{
+    queue_.post([this] { reshadeIfStale(); });
+}
+
 // Re-shades only while nothing can write the heights: no view-started run
 // pending, and the engine's execution lock free, taken for the shading so
-// that no line can start meanwhile. Never waits for it.
+// that no line can start meanwhile. Never waits for it. Heights that are bit
+// for bit the ones shown (a cancelled run put back, an undo of nothing) give
+// the same picture: the status window keeps what it said about them.
 void beView::reshadeIfStale()
 {
     if (num_waiting_jobs.load() != 0)
@@ -107,9 +124,12 @@ void beView::reshadeIfStale()
     std::unique_lock idle(terrainscript::scriptengine()->lock, std::try_to_lock);
     if (!idle.owns_lock() || !set_.hf->dirty)
         return;
-    set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
     set_.hf->dirty = false;
+    if (shaded_ && same_samples(*set_.hf, shown_heights_))
+        return;
+    set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
     shown_heights_ = *set_.hf;
+    shaded_ = true;
     update();
 }
 
@@ -120,29 +140,49 @@ void beView::paintEvent(QPaintEvent *e)
     QPainter p(this);
     p.setFont(readout_font());
     const QRect damaged = e->rect();
-    p.drawImage(damaged.topLeft(), image_, damaged);
+    if (zoom_ == 1.0) {
+        p.drawImage(damaged.topLeft(), image_, damaged);
+    } else {
+        // The whole samples under the damaged part, each a square of the zoom's side.
+        const QRect source =
+            QRectF(toTerrain(damaged.topLeft()), toTerrain(damaged.bottomRight() + QPoint(1, 1))).toAlignedRect() &
+            image_.rect();
+        p.drawImage(QRectF(toView(float(source.x()), float(source.y())), QSizeF(source.size()) * zoom_), image_,
+                    source);
+    }
 
-    p.drawImage(QRectF(mouse_x - magnifier_half, mouse_y - magnifier_half, 2 * magnifier_half, 2 * magnifier_half),
-                image_,
-                QRectF(mouse_x - magnified_half, mouse_y - magnified_half, 2 * magnified_half, 2 * magnified_half));
+    const QPointF pointer = toView(mouse_x, mouse_y);
+    p.drawImage(
+        QRectF(pointer.x() - magnifier_half, pointer.y() - magnifier_half, 2 * magnifier_half, 2 * magnifier_half),
+        image_, QRectF(mouse_x - magnified_half, mouse_y - magnified_half, 2 * magnified_half, 2 * magnified_half));
 
     const QRect image_bounds = pixel_rect(set_.bitmap->bounds());
+    const int image_right = int(std::lround(image_bounds.right() * zoom_));
+    const int image_bottom = int(std::lround(image_bounds.bottom() * zoom_));
     const QRect view = rect();
     const QBrush margin = mixed_colors();
-    p.fillRect(QRect(QPoint(image_bounds.right(), 0), view.bottomRight()), margin);
-    p.fillRect(QRect(QPoint(0, image_bounds.bottom()), QPoint(image_bounds.right(), view.bottom())), margin);
+    p.fillRect(QRect(QPoint(image_right, 0), view.bottomRight()), margin);
+    p.fillRect(QRect(QPoint(0, image_bottom), QPoint(image_right, view.bottom())), margin);
 
     p.setPen(Qt::black);
-    const QPointF pointer(mouse_x, mouse_y);
-    p.drawText(pointer + height_readout_offset, heightReadout(mouse_x, mouse_y));
-    p.drawText(pointer + position_readout_offset, positionReadout(mouse_x, mouse_y));
+    const QString height = heightReadout(mouse_x, mouse_y);
+    const QString position = positionReadout(mouse_x, mouse_y);
+    p.drawText(readoutOrigin(height, pointer + height_readout_offset), height);
+    p.drawText(readoutOrigin(position, pointer + position_readout_offset), position);
 
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
-    stroke_pixel_rect(p, around(mouse_x, mouse_y, magnifier_half), Qt::black);
+    stroke_pixel_rect(p, around(float(pointer.x()), float(pointer.y()), magnifier_half), Qt::black);
 }
 
 void beView::mousePressEvent(QMouseEvent *e)
 {
+    if (e->button() == Qt::MiddleButton) {
+        if (QAbstractScrollArea *area = scroller()) {
+            pan_from_ = e->globalPosition().toPoint();
+            pan_scroll_ = QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+            setCursor(Qt::ClosedHandCursor);
+        }
+    }
     const std::uint64_t now = e->timestamp();
     const bool in_series = clicks_ >= 2 && now - last_press_ms_ <= std::uint64_t(QApplication::doubleClickInterval());
     clicks_ = in_series ? clicks_ + 1 : 1;
@@ -159,15 +199,26 @@ void beView::mouseDoubleClickEvent(QMouseEvent *e)
 
 void beView::mouseMoveEvent(QMouseEvent *e)
 {
+    if (pan_from_ && (e->buttons() & Qt::MiddleButton))
+        pan(e->globalPosition().toPoint());
     MouseMoved(e->position());
+}
+
+void beView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::MiddleButton && pan_from_) {
+        pan_from_.reset();
+        unsetCursor();
+    }
 }
 
 void beView::MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks)
 {
     if (point_capture && capture_kind == capture_point) {
         if (auto *w = dynamic_cast<looper *>(window())) {
+            const QPointF sample = toTerrain(where);
             platform::message m(mouse_click_what);
-            m.add_point("mouse_click", {float(where.x()), float(where.y())});
+            m.add_point("mouse_click", {float(sample.x()), float(sample.y())});
             w->PostMessage(std::move(m));
         }
     }
@@ -181,8 +232,9 @@ void beView::MouseMoved(QPointF where)
 {
     const float old_x = mouse_x;
     const float old_y = mouse_y;
-    mouse_x = float(where.x());
-    mouse_y = float(where.y());
+    const QPointF sample = toTerrain(where);
+    mouse_x = float(sample.x());
+    mouse_y = float(sample.y());
     update(overlayArea(mouse_x, mouse_y));
     update(overlayArea(old_x, old_y));
 }
@@ -197,18 +249,74 @@ QString beView::positionReadout(float x, float y) const
     return two_decimals(x) + ", " + two_decimals(y);
 }
 
+// A read-out that would reach past the view's edge (the pointer in a corner,
+// at start-up at 0, 0) is moved inside, whole.
+QPointF beView::readoutOrigin(const QString &text, QPointF origin) const
+{
+    const QFontMetrics metrics(readout_font());
+    const double right = std::max(0, width() - metrics.horizontalAdvance(text));
+    const double bottom = std::max(metrics.ascent(), height() - metrics.descent());
+    return {std::clamp(origin.x(), 0.0, right), std::clamp(origin.y(), double(metrics.ascent()), bottom)};
+}
+
 // The text of a long read-out ("1000.00, 1000.00") reaches past the square;
 // it is redrawn too, so that no trace of it stays behind.
 QRect beView::overlayArea(float x, float y) const
 {
     const QFontMetrics metrics(readout_font());
-    const QPointF pointer(x, y);
+    const QPointF pointer = toView(x, y);
     auto text_area = [&](const QString &text, QPointF offset) {
-        const QPointF origin = pointer + offset;
+        const QPointF origin = readoutOrigin(text, pointer + offset);
         return metrics.boundingRect(text).translated(int(origin.x()), int(origin.y())).adjusted(-2, -2, 2, 2);
     };
-    return around(x, y, overlay_reach) | text_area(heightReadout(x, y), height_readout_offset) |
+    return around(float(pointer.x()), float(pointer.y()), overlay_reach) |
+           text_area(heightReadout(x, y), height_readout_offset) |
            text_area(positionReadout(x, y), position_readout_offset);
+}
+
+QAbstractScrollArea *beView::scroller() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            return area;
+    return nullptr;
+}
+
+void beView::pan(QPoint global)
+{
+    QAbstractScrollArea *area = scroller();
+    const QPoint moved = global - *pan_from_;
+    area->horizontalScrollBar()->setValue(pan_scroll_.x() - moved.x());
+    area->verticalScrollBar()->setValue(pan_scroll_.y() - moved.y());
+}
+
+// The terrain sample in the middle of what is shown stays in the middle.
+void beView::setZoom(double zoom)
+{
+    zoom = std::clamp(zoom, min_zoom, max_zoom);
+    if (zoom == zoom_)
+        return;
+    QAbstractScrollArea *area = scroller();
+    QPointF centre;
+    if (area)
+        centre = toTerrain(mapFrom(area->viewport(), QPointF(area->viewport()->rect().center())));
+    zoom_ = zoom;
+    const QSize image = QSizeF(QSizeF(image_.size()) * zoom_).toSize().expandedTo(QSize(1, 1));
+    setMinimumSize(image);
+    if (area) {
+        resize(image.expandedTo(area->viewport()->size()));
+        const QPointF at = toView(float(centre.x()), float(centre.y()));
+        area->horizontalScrollBar()->setValue(int(at.x() - area->viewport()->width() / 2.0));
+        area->verticalScrollBar()->setValue(int(at.y() - area->viewport()->height() / 2.0));
+    }
+    update();
+}
+
+void beView::zoomToFit()
+{
+    QAbstractScrollArea *area = scroller();
+    const QSize space = area ? area->maximumViewportSize() : size();
+    setZoom(std::min(double(space.width()) / image_.width(), double(space.height()) / image_.height()));
 }
 
 void beView::centrePaletteOn(QPointF where)
@@ -229,8 +337,9 @@ void beView::startRun()
     const dispatch_ticket ticket = announce_dispatch(console_);
     run &r = runs_.emplace_back();
     r.thread = std::make_unique<platform::named_thread>("dispatch-thread", platform::low_priority,
-                                                        [ticket, console = console_, &r] {
+                                                        [this, ticket, console = console_, &r] {
                                                             apply_dispatch(ticket, console);
+                                                            showCurrentTerrain();
                                                             r.finished = true;
                                                         });
 }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
+
+#include <QAbstractScrollArea>
 
 #include <QImage>
 #include <QWidget>
@@ -39,6 +42,23 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void disarm_point_capture() override;
     void refresh_view() override;
 
+    // Any thread: once nothing writes the heights any more, the view shows
+    // them. Whatever ends a change of the terrain calls it; a look that finds
+    // the engine busy is repeated by the next call, made when that work ends.
+    void showCurrentTerrain();
+
+    // The picture's scale: screen pixels per terrain sample. The pointer's
+    // position, the read-outs and picked points stay in terrain samples.
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    void zoomIn() { setZoom(zoom_ * zoom_step); }
+    void zoomOut() { setZoom(zoom_ / zoom_step); }
+    // The whole image in the space the view is given.
+    void zoomToFit();
+    static constexpr double zoom_step = 2.0;
+    static constexpr double min_zoom = 1.0 / 16;
+    static constexpr double max_zoom = 16.0;
+
     // Where runs report; the window sets it once, before any run.
     void setConsole(console_port *console) { console_ = console; }
     // Blocks until every run started here has finished.
@@ -56,6 +76,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
   private:
     struct run {
@@ -69,6 +90,11 @@ class beView : public QWidget, public terrainscript::script_object, public point
     QString heightReadout(float x, float y) const;
     QString positionReadout(float x, float y) const;
     QRect overlayArea(float x, float y) const;
+    QPointF toTerrain(QPointF where) const { return where / zoom_; }
+    QPointF toView(float x, float y) const { return QPointF(x, y) * zoom_; }
+    QPointF readoutOrigin(const QString &text, QPointF offset) const;
+    QAbstractScrollArea *scroller() const;
+    void pan(QPoint global);
     void centrePaletteOn(QPointF where);
     void startRun();
     void reapFinishedRuns();
@@ -78,9 +104,15 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // The heights as last shaded; the read-out reads these, never the live
     // heights a run may be writing.
     terrainutil::heightfield shown_heights_;
+    bool shaded_ = false;
     console_port *console_ = nullptr;
     std::list<run> runs_;
     gui_queue queue_;
+    double zoom_ = 1.0;
+    // Where a middle-button drag grabbed the picture, on the screen, and the
+    // scroll position then.
+    std::optional<QPoint> pan_from_;
+    QPoint pan_scroll_;
     int clicks_ = 0;
     std::uint64_t last_press_ms_ = 0;
 };

@@ -1,0 +1,177 @@
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+#include "history_fixture.h"
+#include "shell/recent_files.h"
+#include "terrain/io/heightmap_file.h"
+
+namespace
+{
+
+// The editor as a document: its file, its unsaved changes, and what asks
+// before they are lost.
+class ThreadedEditorDocument : public editor_history_test
+{
+  protected:
+    ~ThreadedEditorDocument() override
+    {
+        QSettings settings("vellacor", "vellacor");
+        for (const char *key : {"recent-files", "last-folder", "editor-geometry", "editor-panes", "view-zoom"})
+            settings.remove(key);
+    }
+
+    std::string title() { return window.windowTitle().toStdString(); }
+    bool title_becomes(const std::string &expected)
+    {
+        return gui_test::eventually([&] { return title() == expected; });
+    }
+    void save_as(const std::filesystem::path &file)
+    {
+        platform::message m(v_gui::save_what);
+        m.add_string("directory", file.parent_path().string());
+        m.add_string("name", file.filename().string());
+        window.MessageReceived(m);
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && window.currentFile() == file.string(); }));
+    }
+    QAction *file_action(const QString &text)
+    {
+        for (QAction *menu : window.menuBar()->actions())
+            if (menu->text() == "&File")
+                for (QAction *action : menu->menu()->actions())
+                    if (action->text() == text)
+                        return action;
+        ADD_FAILURE() << "no File menu item " << text.toStdString();
+        return nullptr;
+    }
+    void answer(QMessageBox::StandardButton button)
+    {
+        ASSERT_TRUE(gui_test::eventually([&] { return window.unsaved_panel->isVisible(); }));
+        window.unsaved_panel->button(button)->click();
+        // Shortcuts need the editor active again, as the window system makes it.
+        if (window.isVisible()) {
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        }
+    }
+    bool flat()
+    {
+        const terrainutil::heightfield now = terrain();
+        return same_heights(now, terrainutil::heightfield());
+    }
+};
+
+TEST_F(ThreadedEditorDocument, TitleNamesTheFileAndMarksUnsavedChanges)
+{
+    EXPECT_EQ(title(), "vellacor");
+    roughen();
+    EXPECT_TRUE(title_becomes("*vellacor")) << title();
+    save_as(dir / "hills.hf");
+    EXPECT_TRUE(title_becomes("hills.hf — vellacor")) << title();
+    undo();
+    EXPECT_TRUE(title_becomes("*hills.hf — vellacor")) << title();
+    redo();
+    EXPECT_TRUE(title_becomes("hills.hf — vellacor")) << "back at the saved terrain: " << title();
+    EXPECT_EQ(v_gui::recent_files().front().toStdString(), (dir / "hills.hf").string());
+}
+
+TEST_F(ThreadedEditorDocument, QuitWithUnsavedChangesAsksAndCancelKeepsTheWindow)
+{
+    roughen();
+    ASSERT_TRUE(title_becomes("*vellacor"));
+    window.close();
+    answer(QMessageBox::Cancel);
+    EXPECT_TRUE(window.isVisible());
+
+    QTest::keyClick(&console(), Qt::Key_Q, Qt::ControlModifier);
+    answer(QMessageBox::Discard);
+    EXPECT_TRUE(gui_test::eventually([&] { return !window.isVisible(); }));
+}
+
+TEST_F(ThreadedEditorDocument, SaveAnswerWritesTheFileBeforeTheWindowCloses)
+{
+    save_as(dir / "first.hf");
+    roughen();
+    ASSERT_TRUE(title_becomes("*first.hf — vellacor"));
+    const terrainutil::heightfield changed = terrain();
+    window.close();
+    answer(QMessageBox::Save);
+    ASSERT_TRUE(gui_test::eventually([&] { return !window.isVisible(); }));
+    terrainutil::heightfield read;
+    std::string error;
+    ASSERT_TRUE(terrainutil::open_heightmap(read, (dir / "first.hf").string(), error)) << error;
+    EXPECT_TRUE(same_heights(read, changed));
+}
+
+TEST_F(ThreadedEditorDocument, SaveAnswerForANewTerrainAsksForTheFileFirst)
+{
+    roughen();
+    ASSERT_TRUE(title_becomes("*vellacor"));
+    window.close();
+    answer(QMessageBox::Save);
+    ASSERT_TRUE(gui_test::eventually([&] { return window.save_panel->isVisible(); }));
+    window.save_panel->reject();
+    EXPECT_TRUE(window.isVisible()) << "no file chosen, nothing lost";
+
+    window.close();
+    answer(QMessageBox::Save);
+    ASSERT_TRUE(gui_test::eventually([&] { return window.save_panel->isVisible(); }));
+    window.save_panel->selectFile(QString::fromStdString((dir / "chosen.hf").string()));
+    QMetaObject::invokeMethod(window.save_panel, "accept");
+    ASSERT_TRUE(gui_test::eventually([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(std::filesystem::exists(dir / "chosen.hf"));
+}
+
+TEST_F(ThreadedEditorDocument, OpenAndNewTerrainAskBeforeUnsavedChangesGo)
+{
+    roughen();
+    ASSERT_TRUE(title_becomes("*vellacor"));
+    QTest::keyClick(&console(), Qt::Key_O, Qt::ControlModifier);
+    answer(QMessageBox::Cancel);
+    EXPECT_FALSE(window.open_panel->isVisible());
+    QTest::keyClick(&console(), Qt::Key_O, Qt::ControlModifier);
+    answer(QMessageBox::Discard);
+    EXPECT_TRUE(gui_test::eventually([&] { return window.open_panel->isVisible(); }));
+    window.open_panel->reject();
+    window.activateWindow();
+
+    file_action("&New Terrain")->trigger();
+    answer(QMessageBox::Discard);
+    wait_for_script_thread();
+    EXPECT_TRUE(flat());
+    EXPECT_TRUE(title_becomes("vellacor")) << title();
+    ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo new terrain"; })) << undo_text();
+}
+
+TEST_F(ThreadedEditorDocument, RecentFilesReopenAndDialogsStartInTheLastFolder)
+{
+    roughen();
+    save_as(dir / "one.hf");
+    save_as(dir / "two.hf");
+    QMenu *recent = window.recent_menu;
+    emit recent->aboutToShow();
+    ASSERT_GE(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(), (dir / "two.hf").string());
+    EXPECT_EQ(recent->actions()[1]->text().toStdString(), (dir / "one.hf").string());
+
+    file_action("&New Terrain")->trigger();
+    wait_for_script_thread();
+    ASSERT_TRUE(flat());
+    emit recent->aboutToShow();
+    recent->actions()[1]->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return window.currentFile() == (dir / "one.hf").string(); }));
+    EXPECT_FALSE(flat());
+
+    v_gui::remember_folder_of(QString::fromStdString((dir / "one.hf").string()));
+    QTest::keyClick(&console(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(gui_test::eventually([&] { return window.open_panel->isVisible(); }));
+    EXPECT_EQ(window.open_panel->directory().absolutePath().toStdString(), dir.string());
+    EXPECT_TRUE(window.open_panel->nameFilters().front().contains("*.hf"));
+    window.open_panel->reject();
+}
+
+} // namespace
