@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -38,7 +39,7 @@ std::string keep_attributes(file &out, const struct stat &old)
 {
     const int fd = out.descriptor();
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), old.st_gid);
+        std::ignore = ::fchown(fd, uid_t(-1), old.st_gid);
     // After the change of owner, which clears the set-id bits.
     if (::fchmod(fd, old.st_mode & 07777) != 0)
         return describe_error(errno);
