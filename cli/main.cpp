@@ -128,7 +128,9 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
     };
     if (!options.open.empty() && refused(actions.open(options.open)))
         return exit_refused;
-    if (!options.import_file.empty() && refused(actions.import_heightmap(options.import_file)))
+    if (!options.import_file.empty() &&
+        refused(options.import_range ? actions.import_heightmap(options.import_file, *options.import_range)
+                                     : actions.import_heightmap(options.import_file)))
         return exit_refused;
 
     int status = EXIT_SUCCESS;
@@ -174,7 +176,7 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
         if (!write_output(
                 [&] {
                     if (options.export_file != cli::standard_output)
-                        exported = actions.export_heightmap(options.export_file);
+                        exported = actions.export_heightmap(options.export_file, options.exports);
                     else
                         exported.done = terrainutil::export_heightmap_to_standard_output(
                             *set.hf, terrainutil::exchange_format::png, exported.range, exported.error);

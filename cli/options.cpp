@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "terrain/io/exchange_format.h"
+
 namespace cli
 {
 
@@ -17,11 +19,20 @@ const char *const usage_text =
     "  --seed N       seed the random numbers with N (0 to 4294967295) for a repeatable run\n"
     "  --open FILE    start from this heightmap file instead of the flat terrain\n"
     "  --import FILE  start from another tool's heightmap, by its extension: .png (16-bit grey),\n"
-    "                 .r16, .r32 or .pgm; the 16-bit ones give heights from 0 to 1023\n"
+    "                 .r16, .r32, .pgm, .exr or .tif; the 16-bit ones give heights from 0 to 1023\n"
     "  --save FILE    save the terrain as a heightmap file at the end\n"
-    "  --export FILE  write the terrain for another tool at the end (.png, .r16, .r32 or .pgm);\n"
+    "  --export FILE  write the terrain for another tool at the end (.png, .r16, .r32, .pgm, .exr\n"
+    "                 or .tif); the float formats hold every height exactly;\n"
     "                 the lowest height becomes 0, the highest 65535, and both are printed;\n"
     "                 - writes the 16-bit PNG to standard output\n"
+    "  --import-range LO,HI  map the 16-bit samples of --import onto LO...HI, the range its\n"
+    "                 export printed, instead of 0...1023\n"
+    "  --export-size N  write N x N samples: 2^k + 1 (1025, 2049, 4097) repeats the first row\n"
+    "                 and column at the end, other sizes (1009, 2017, 4033) resample the terrain\n"
+    "  --flip-y       rows, and tiles, from the bottom up\n"
+    "  --big-endian   .r16 samples most significant byte first\n"
+    "  --tiles NxM    N tiles across and M down, written as NAME_x{i}_y{j}.EXT; neighbours share\n"
+    "                 their edge samples\n"
     "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
     "                 to standard output\n"
     "  --quiet        no engine traces on standard error\n"
@@ -50,6 +61,26 @@ bool parse_seed(std::string_view text, std::uint32_t &seed)
     const char *end = text.data() + text.size();
     auto [stop, result] = std::from_chars(text.data(), end, seed);
     return !text.empty() && result == std::errc() && stop == end;
+}
+
+// The export and import options that cannot go with the files named.
+bool check_exports(const options &out, std::string &error)
+{
+    const terrainutil::export_options &exports = out.exports;
+    const bool shaped =
+        exports.size || exports.flip_y || exports.big_endian || exports.tiles_x > 1 || exports.tiles_y > 1;
+    if (shaped && out.export_file.empty())
+        error = "--export-size, --flip-y, --big-endian and --tiles need --export";
+    else if (shaped && out.export_file == standard_output)
+        error = "--export - writes the terrain as it is: no --export-size, --flip-y, --big-endian or --tiles";
+    else if (!out.export_file.empty() && out.export_file != standard_output)
+        error = terrainutil::check_export_options(exports, out.export_file);
+    if (error.empty() && out.import_range) {
+        const auto format = terrainutil::exchange_format_of(out.import_file);
+        if (!format || terrainutil::holds_floats(*format))
+            error = "--import-range needs a 16-bit --import (.png, .r16 or .pgm)";
+    }
+    return error.empty();
 }
 
 } // namespace
@@ -88,13 +119,22 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
             value = arg.substr(equals + 1);
             has_value = true;
         }
+        const terrainutil::export_option *exporting = terrainutil::find_export_option(name);
+        if (exporting && !exporting->takes_value) {
+            if (has_value) {
+                error = std::string(name) + " takes no value";
+                return false;
+            }
+            exporting->apply({}, out.exports, error);
+            continue;
+        }
         std::string *target = name == "--open"     ? &out.open
                               : name == "--import" ? &out.import_file
                               : name == "--save"   ? &out.save
                               : name == "--export" ? &out.export_file
                               : name == "--png"    ? &out.png
                                                    : nullptr;
-        if (!target && name != "--seed") {
+        if (!target && !exporting && name != "--seed" && name != "--import-range") {
             error = "unknown option " + std::string(arg);
             return false;
         }
@@ -113,6 +153,16 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
             *target = value;
             continue;
         }
+        if (exporting) {
+            if (!exporting->apply(value, out.exports, error))
+                return false;
+            continue;
+        }
+        if (name == "--import-range") {
+            if (!terrainutil::parse_import_range(value, out.import_range.emplace(), error))
+                return false;
+            continue;
+        }
         std::uint32_t seed;
         if (!parse_seed(value, seed)) {
             error = "--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"";
@@ -124,7 +174,7 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
         error = "--export and --png cannot both write to standard output";
         return false;
     }
-    return true;
+    return check_exports(out, error);
 }
 
 } // namespace cli

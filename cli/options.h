@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terrain/io/export_options.h"
+
 namespace cli
 {
 
@@ -19,6 +21,9 @@ struct options {
     std::string import_file, export_file;
     // Whether --export or --png is standard output (at most one of them).
     bool writes_standard_output() const { return export_file == standard_output || png == standard_output; }
+    // How --export writes, and how --import reads 16-bit samples.
+    terrainutil::export_options exports;
+    std::optional<terrainutil::import_range> import_range;
     bool quiet = false;
     bool help = false;
     bool version = false;

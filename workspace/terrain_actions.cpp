@@ -64,10 +64,23 @@ action_result terrain_actions::import_heightmap(const std::string &path)
                   [&](std::string &error) { return terrainutil::import_heightmap(*set_.hf, path, error); });
 }
 
+action_result terrain_actions::import_heightmap(const std::string &path, const terrainutil::import_range &range)
+{
+    return record("import " + file_name_of(path), [&](std::string &error) {
+        return terrainutil::import_heightmap_in_range(*set_.hf, path, range, error);
+    });
+}
+
 export_result terrain_actions::export_heightmap(const std::string &path) const
 {
+    return export_heightmap(path, {});
+}
+
+export_result terrain_actions::export_heightmap(const std::string &path,
+                                                const terrainutil::export_options &options) const
+{
     export_result result;
-    result.done = terrainutil::export_heightmap(*set_.hf, path, result.range, result.error);
+    result.done = terrainutil::export_heightmap(*set_.hf, path, options, result.range, result.error);
     return result;
 }
 

@@ -55,7 +55,9 @@ class terrain_actions
     action_result save(const std::string &path) const;
     // The exchange formats, by the file's extension.
     action_result import_heightmap(const std::string &path);
+    action_result import_heightmap(const std::string &path, const terrainutil::import_range &range);
     export_result export_heightmap(const std::string &path) const;
+    export_result export_heightmap(const std::string &path, const terrainutil::export_options &options) const;
 
     // The shaded terrain as an 8-bit RGB PNG. The shading is an image of its
     // own, so a picture of the terrain on the screen is left alone; it can be

@@ -10,6 +10,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/file.h"
+#include "terrain/io/export_grid.h"
 #include "terrain/io/map_size.h"
 
 // Readers and writers behind exchange_format.h. Each returns the reason of its
@@ -64,9 +65,14 @@ std::string write_png(platform::file &out, const grid16 &grid);
 std::string read_png(platform::file &in, grid16 &grid);
 std::string write_pgm(platform::file &out, const grid16 &grid);
 std::string read_pgm(platform::file &in, grid16 &grid);
-std::string write_r16(platform::file &out, const grid16 &grid);
+// big_endian puts the most significant byte first.
+std::string write_r16(platform::file &out, const grid16 &grid, bool big_endian = false);
 std::string read_r16(platform::file &in, grid16 &grid);
 std::string write_r32(platform::file &out, const float *heights, std::size_t count);
 std::string read_r32(platform::file &in, std::uint32_t &side, std::vector<float> &heights);
+std::string write_exr(platform::file &out, const float_grid &grid);
+std::string read_exr(platform::file &in, float_grid &grid);
+std::string write_tiff(platform::file &out, const float_grid &grid);
+std::string read_tiff(platform::file &in, float_grid &grid);
 
 } // namespace terrainutil::exchange

@@ -1,5 +1,6 @@
 #include "terrain/io/exchange_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -46,56 +47,69 @@ std::uint16_t to_sample(float h, const export_range &range)
     return static_cast<std::uint16_t>(std::floor(t + 0.5));
 }
 
-float to_height(std::uint16_t v)
+grid16 quantize(const float_grid &samples, const export_range &range)
 {
-    return static_cast<float>(double(v) * 1023.0 / 65535.0);
-}
-
-grid16 quantize(const heightfield &hf, const export_range &range)
-{
-    grid16 grid{hf.width(), hf.height(), std::vector<std::uint16_t>(std::size_t(hf.width()) * hf.height())};
+    grid16 grid{samples.width, samples.height, std::vector<std::uint16_t>(samples.heights.size())};
     for (std::size_t i = 0; i < grid.samples.size(); ++i)
-        grid.samples[i] = to_sample(hf.data()[i], range);
+        grid.samples[i] = to_sample(samples.heights[i], range);
     return grid;
 }
 
-std::string write_as(exchange_format format, const heightfield &hf, const export_range &range, platform::file &out)
+std::string write_as(exchange_format format, const float_grid &samples, const export_range &range,
+                     const export_options &options, platform::file &out)
 {
-    if (format == exchange_format::r32)
-        return exchange::write_r32(out, hf.data(), std::size_t(hf.width()) * hf.height());
-    const grid16 grid = quantize(hf, range);
+    switch (format) {
+    case exchange_format::r32:
+        return exchange::write_r32(out, samples.heights.data(), samples.heights.size());
+    case exchange_format::exr:
+        return exchange::write_exr(out, samples);
+    case exchange_format::tif:
+        return exchange::write_tiff(out, samples);
+    default:
+        break;
+    }
+    const grid16 grid = quantize(samples, range);
     switch (format) {
     case exchange_format::png:
         return exchange::write_png(out, grid);
     case exchange_format::pgm:
         return exchange::write_pgm(out, grid);
     default:
-        return exchange::write_r16(out, grid);
+        return exchange::write_r16(out, grid, options.big_endian);
     }
 }
 
-std::string read_as(exchange_format format, platform::file &in, heightfield &hf)
+std::string read_floats(exchange_format format, platform::file &in, float_grid &grid)
 {
-    std::uint32_t width = 0, height = 0;
-    std::vector<float> heights;
-    if (format == exchange_format::r32) {
-        if (std::string reason = exchange::read_r32(in, width, heights); !reason.empty())
+    if (format == exchange_format::exr)
+        return exchange::read_exr(in, grid);
+    if (format == exchange_format::tif)
+        return exchange::read_tiff(in, grid);
+    std::string reason = exchange::read_r32(in, grid.width, grid.heights);
+    grid.height = grid.width;
+    return reason;
+}
+
+std::string read_as(exchange_format format, platform::file &in, const std::function<float(std::uint16_t)> &to_height,
+                    heightfield &hf)
+{
+    float_grid grid;
+    if (holds_floats(format)) {
+        if (std::string reason = read_floats(format, in, grid); !reason.empty())
             return reason;
-        height = width;
     } else {
-        grid16 grid;
-        std::string reason = format == exchange_format::png   ? exchange::read_png(in, grid)
-                             : format == exchange_format::pgm ? exchange::read_pgm(in, grid)
-                                                              : exchange::read_r16(in, grid);
+        grid16 samples;
+        std::string reason = format == exchange_format::png   ? exchange::read_png(in, samples)
+                             : format == exchange_format::pgm ? exchange::read_pgm(in, samples)
+                                                              : exchange::read_r16(in, samples);
         if (!reason.empty())
             return reason;
-        width = grid.width;
-        height = grid.height;
-        heights.resize(grid.samples.size());
-        for (std::size_t i = 0; i < heights.size(); ++i)
-            heights[i] = to_height(grid.samples[i]);
+        grid.width = samples.width;
+        grid.height = samples.height;
+        grid.heights.resize(samples.samples.size());
+        std::transform(samples.samples.begin(), samples.samples.end(), grid.heights.begin(), to_height);
     }
-    hf.assign(width, height, std::move(heights));
+    hf.assign(grid.width, grid.height, std::move(grid.heights));
     hf.dirty = true;
     return {};
 }
@@ -119,6 +133,20 @@ std::string range_text(const export_range &range)
     return "lowest " + shortest_text(range.lowest) + ", highest " + shortest_text(range.highest);
 }
 
+bool holds_floats(exchange_format format)
+{
+    return format == exchange_format::r32 || format == exchange_format::exr || format == exchange_format::tif;
+}
+
+std::string tile_path(const std::string &path, std::uint32_t i, std::uint32_t j)
+{
+    const std::string::size_type slash = path.rfind('/');
+    std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = path.size();
+    return path.substr(0, dot) + "_x" + std::to_string(i) + "_y" + std::to_string(j) + path.substr(dot);
+}
+
 std::optional<exchange_format> exchange_format_of(const std::string &path)
 {
     const std::string::size_type dot = path.rfind('.');
@@ -135,6 +163,10 @@ std::optional<exchange_format> exchange_format_of(const std::string &path)
         return exchange_format::r32;
     if (extension == "pgm")
         return exchange_format::pgm;
+    if (extension == "exr")
+        return exchange_format::exr;
+    if (extension == "tif")
+        return exchange_format::tif;
     return std::nullopt;
 }
 
@@ -143,47 +175,98 @@ namespace
 
 using destination = std::function<std::string(const std::function<std::string(platform::file &)> &)>;
 
-// The reason an export in `format` to `to` failed, or empty with `range` set.
-std::string export_to(const heightfield &hf, exchange_format format, const destination &to, export_range &range)
+// Writes `samples` to one destination: the reason of a failure, or empty.
+std::string write_one(const float_grid &samples, exchange_format format, const export_options &options,
+                      const export_range &range, const destination &to)
 {
-    const export_range found = finite_range(hf.data(), std::size_t(hf.width()) * hf.height());
-    std::string reason = to([&](platform::file &out) -> std::string {
+    return to([&](platform::file &out) -> std::string {
         try {
-            return write_as(format, hf, found, out);
+            return write_as(format, samples, range, options, out);
         } catch (const std::bad_alloc &) {
             return "not enough memory";
         }
     });
-    if (reason.empty())
-        range = found;
-    return reason;
+}
+
+// The samples to export, or the reason there are none.
+std::string samples_for(const heightfield &hf, const export_options &options, float_grid &samples)
+{
+    try {
+        samples = make_export_grid(hf, options).samples;
+    } catch (const std::bad_alloc &) {
+        return "not enough memory for " + std::to_string(options.size.value_or(hf.width())) + " x " +
+               std::to_string(options.size.value_or(hf.height())) + " samples";
+    }
+    // Every tile holds at least two samples each way.
+    if ((options.tiles_x > 1 && samples.width <= options.tiles_x) ||
+        (options.tiles_y > 1 && samples.height <= options.tiles_y))
+        return std::to_string(options.tiles_x) + "x" + std::to_string(options.tiles_y) + " tiles need more than " +
+               std::to_string(options.tiles_x) + " x " + std::to_string(options.tiles_y) + " samples, the export has " +
+               std::to_string(samples.width) + " x " + std::to_string(samples.height);
+    return {};
 }
 
 } // namespace
 
 bool export_heightmap(const heightfield &hf, const std::string &path, export_range &range, std::string &error)
 {
+    return export_heightmap(hf, path, export_options{}, range, error);
+}
+
+bool export_heightmap(const heightfield &hf, const std::string &path, const export_options &options,
+                      export_range &range, std::string &error)
+{
     const std::optional<exchange_format> format = exchange_format_of(path);
-    const std::string reason =
-        !format ? unknown_format
-                : export_to(
-                      hf, *format, [&](const auto &write) { return platform::write_beside_then_rename(path, write); },
-                      range);
+    float_grid samples;
+    std::string reason = !format ? unknown_format : samples_for(hf, options, samples);
+    std::string failed = path;
+    if (reason.empty()) {
+        const export_range found = finite_range(samples.heights.data(), samples.heights.size());
+        const bool tiled = options.tiles_x > 1 || options.tiles_y > 1;
+        for (std::uint32_t j = 0; j < options.tiles_y && reason.empty(); ++j)
+            for (std::uint32_t i = 0; i < options.tiles_x && reason.empty(); ++i) {
+                const std::string file = tiled ? tile_path(path, i, j) : path;
+                const auto to = [&](const auto &write) { return platform::write_beside_then_rename(file, write); };
+                reason = tiled ? write_one(cut(samples, tile_of(samples.width, options.tiles_x, i),
+                                               tile_of(samples.height, options.tiles_y, j)),
+                                           *format, options, found, to)
+                               : write_one(samples, *format, options, found, to);
+                failed = file;
+            }
+        if (reason.empty())
+            range = found;
+    }
     if (!reason.empty())
-        error = "cannot export " + path + ": " + reason;
+        error = "cannot export " + failed + ": " + reason;
     return reason.empty();
 }
 
 bool export_heightmap_to_standard_output(const heightfield &hf, exchange_format format, export_range &range,
                                          std::string &error)
 {
-    const std::string reason = export_to(hf, format, platform::write_to_standard_output, range);
+    float_grid samples;
+    std::string reason = samples_for(hf, {}, samples);
+    if (reason.empty()) {
+        const export_range found = finite_range(samples.heights.data(), samples.heights.size());
+        reason = write_one(samples, format, {}, found, platform::write_to_standard_output);
+        if (reason.empty())
+            range = found;
+    }
     if (!reason.empty())
         error = "cannot export to standard output: " + reason;
     return reason.empty();
 }
 
-bool import_heightmap(heightfield &hf, const std::string &path, std::string &error)
+namespace
+{
+
+float to_height(std::uint16_t v)
+{
+    return static_cast<float>(double(v) * 1023.0 / 65535.0);
+}
+
+bool import_with(heightfield &hf, const std::string &path, const std::function<float(std::uint16_t)> &to_height,
+                 std::string &error)
 {
     const std::optional<exchange_format> format = exchange_format_of(path);
     std::string reason;
@@ -194,7 +277,7 @@ bool import_heightmap(heightfield &hf, const std::string &path, std::string &err
         try {
             reason = platform::open_regular_file(path, in);
             if (reason.empty())
-                reason = read_as(*format, in, hf);
+                reason = read_as(*format, in, to_height, hf);
         } catch (const std::bad_alloc &) {
             reason = "not enough memory";
         }
@@ -202,6 +285,21 @@ bool import_heightmap(heightfield &hf, const std::string &path, std::string &err
     if (!reason.empty())
         error = "cannot import " + path + ": " + reason;
     return reason.empty();
+}
+
+} // namespace
+
+bool import_heightmap(heightfield &hf, const std::string &path, std::string &error)
+{
+    return import_with(hf, path, to_height, error);
+}
+
+bool import_heightmap_in_range(heightfield &hf, const std::string &path, const import_range &range, std::string &error)
+{
+    const double span = range.highest - range.lowest;
+    return import_with(
+        hf, path, [&](std::uint16_t v) { return static_cast<float>(range.lowest + double(v) * span / 65535.0); },
+        error);
 }
 
 } // namespace terrainutil

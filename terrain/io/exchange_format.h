@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terrain/heightfield.h"
+#include "terrain/io/export_options.h"
 
 namespace terrainutil
 {
@@ -13,15 +14,20 @@ namespace terrainutil
 //   .r16  headerless 16-bit little-endian unsigned samples
 //   .r32  headerless 32-bit little-endian floats
 //   .pgm  16-bit binary PGM (P5, maxval 65535, big-endian samples)
+//   .exr  OpenEXR, one 32-bit float channel "Y"
+//   .tif  TIFF, one 32-bit float sample per pixel
 // Rows run top to bottom, sample (x, y) at x + width * y. A headerless file is
 // square and its side comes from its length. Every size is a power of two from
 // 1 to 8192, as in the heightmap file; PNG and PGM may be non-square.
-enum class exchange_format { png, r16, r32, pgm };
+enum class exchange_format { png, r16, r32, pgm, exr, tif };
+
+// .r32, .exr and .tif hold every height bit for bit.
+bool holds_floats(exchange_format format);
 
 std::optional<exchange_format> exchange_format_of(const std::string &path);
 
 // Why a name that is none of these is refused.
-inline constexpr const char *unknown_format = "unknown format (the name must end in .png, .r16, .r32 or .pgm)";
+inline constexpr const char *unknown_format = "unknown format (the name must end in .png, .r16, .r32, .pgm, .exr or .tif)";
 
 // The lowest and highest finite heights of the terrain (both 0 when it has none).
 struct export_range {
@@ -38,10 +44,19 @@ std::string range_text(const export_range &range);
 // The 16-bit formats store v = floor((h - lowest) / (highest - lowest) * 65535 + 0.5),
 // computed in double: lowest gives 0, highest 65535, a flat terrain all 0.
 // Non-finite heights take no part in the range; NaN and -infinity give 0,
-// +infinity gives 65535. .r32 stores every height bit for bit.
+// +infinity gives 65535. The float formats store every height bit for bit.
 //
 // On failure `error` holds one line naming the file and the reason.
 bool export_heightmap(const heightfield &hf, const std::string &path, export_range &range, std::string &error);
+
+// As above, shaped by `options`: its size, row order and tiles. The range is
+// that of the samples written, over every tile; with tiles, `path` names the
+// files NAME_x{i}_y{j}.EXT and none is written as `path` itself.
+bool export_heightmap(const heightfield &hf, const std::string &path, const export_options &options,
+                      export_range &range, std::string &error);
+
+// The file of tile (i, j) of an export to `path`: NAME_x{i}_y{j}.EXT.
+std::string tile_path(const std::string &path, std::uint32_t i, std::uint32_t j);
 
 // As export_heightmap, onto standard output in `format`: nothing to rename,
 // so a failure may leave part of the file written.
@@ -51,11 +66,16 @@ bool export_heightmap_to_standard_output(const heightfield &hf, exchange_format 
 // Replaces the terrain with the file's and sets dirty. The 16-bit formats give
 // h = (float)((double)v * 1023.0 / 65535.0), double arithmetic rounded to
 // nearest, so 0 gives 0 and 65535 gives 1023; .r32 takes the heights as they
-// are, non-finite ones included. Only 16-bit greyscale PNGs are read: 8-bit,
+// are, non-finite ones included, as do .exr and .tif. Only 16-bit greyscale PNGs are read: 8-bit,
 // colour and alpha PNGs are refused, as are PGMs whose maxval is not 65535.
 //
 // On failure `error` holds one line naming the file and the reason, and the
 // terrain is untouched.
 bool import_heightmap(heightfield &hf, const std::string &path, std::string &error);
+
+// As above, with the 16-bit formats giving h = (float)(lowest + (double)v *
+// (highest - lowest) / 65535.0): the range an export printed brings its
+// heights back to within one step.
+bool import_heightmap_in_range(heightfield &hf, const std::string &path, const import_range &range, std::string &error);
 
 } // namespace terrainutil

@@ -33,11 +33,12 @@ std::string raw_side(platform::file &in, unsigned sample_bytes, std::uint32_t &s
     return {};
 }
 
-std::string write_r16(platform::file &out, const grid16 &grid)
+std::string write_r16(platform::file &out, const grid16 &grid, bool big_endian)
 {
+    const int low = big_endian ? 1 : 0;
     return write_chunks(out, grid.samples.size(), 2, [&](std::size_t i, unsigned char *p) {
-        p[0] = static_cast<unsigned char>(grid.samples[i]);
-        p[1] = static_cast<unsigned char>(grid.samples[i] >> 8);
+        p[low] = static_cast<unsigned char>(grid.samples[i]);
+        p[1 - low] = static_cast<unsigned char>(grid.samples[i] >> 8);
     });
 }
 

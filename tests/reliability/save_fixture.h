@@ -50,6 +50,8 @@ inline const std::vector<writer> &writers()
         {"pgm", "terrain.pgm", "cannot export ", export_terrain, terrainutil::import_heightmap},
         {"r16", "terrain.r16", "cannot export ", export_terrain, terrainutil::import_heightmap},
         {"r32", "terrain.r32", "cannot export ", export_terrain, terrainutil::import_heightmap},
+        {"exr", "terrain.exr", "cannot export ", export_terrain, terrainutil::import_heightmap},
+        {"tif", "terrain.tif", "cannot export ", export_terrain, terrainutil::import_heightmap},
     };
     return all;
 }

@@ -1,0 +1,150 @@
+#include <cerrno>
+#include <limits>
+#include <stdexcept>
+
+#include <ImfChannelList.h>
+#include <ImfCheckFile.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfIO.h>
+#include <ImfInputFile.h>
+#include <ImfOutputFile.h>
+
+#include "terrain/io/exchange_codec.h"
+
+namespace terrainutil::exchange
+{
+
+namespace
+{
+
+// The one channel every exported image holds: heights shown as grey.
+constexpr const char *height_channel = "Y";
+
+class file_output : public Imf::OStream
+{
+  public:
+    explicit file_output(platform::file &out) : Imf::OStream("exr"), out_(out) {}
+
+    void write(const char c[], int n) override
+    {
+        errno = 0;
+        if (!out_.write_all(c, std::size_t(n)))
+            throw std::runtime_error(platform::describe_error(errno));
+        position_ += std::uint64_t(n);
+    }
+    std::uint64_t tellp() override { return position_; }
+    void seekp(std::uint64_t position) override
+    {
+        if (out_.seek(off_t(position)) < 0)
+            throw std::runtime_error(platform::describe_error(errno));
+        position_ = position;
+    }
+
+  private:
+    platform::file &out_;
+    std::uint64_t position_ = 0;
+};
+
+// The whole file in memory, so that it can be checked before it is decoded.
+class memory_input : public Imf::IStream
+{
+  public:
+    explicit memory_input(const std::vector<char> &bytes) : Imf::IStream("exr"), bytes_(bytes) {}
+
+    bool read(char c[], int n) override
+    {
+        if (n < 0 || std::uint64_t(n) > bytes_.size() - position_)
+            throw std::runtime_error("unexpected end of file");
+        std::copy_n(bytes_.data() + position_, n, c);
+        position_ += std::uint64_t(n);
+        return position_ < bytes_.size();
+    }
+    std::uint64_t tellg() override { return position_; }
+    void seekg(std::uint64_t position) override { position_ = std::min<std::uint64_t>(position, bytes_.size()); }
+
+  private:
+    const std::vector<char> &bytes_;
+    std::uint64_t position_ = 0;
+};
+
+// Larger than any image of 8192 x 8192 floats with its offsets, far below what would exhaust memory.
+constexpr off_t largest_file = off_t(1) << 30;
+
+std::string read_whole(platform::file &in, std::vector<char> &bytes)
+{
+    const off_t length = in.size();
+    if (length < 0)
+        return platform::describe_error(errno);
+    if (length > largest_file)
+        return "the file holds " + std::to_string(length) + " bytes, more than an image of 8192 x 8192 heights needs";
+    bytes.resize(std::size_t(length));
+    errno = 0;
+    if (!in.read_all(bytes.data(), bytes.size()))
+        return platform::describe_error(errno);
+    return {};
+}
+
+} // namespace
+
+std::string write_exr(platform::file &out, const float_grid &grid)
+{
+    try {
+        Imf::Header header(int(grid.width), int(grid.height));
+        header.channels().insert(height_channel, Imf::Channel(Imf::FLOAT));
+        header.compression() = Imf::ZIP_COMPRESSION;
+        file_output stream(out);
+        Imf::OutputFile file(stream, header, 0);
+        Imf::FrameBuffer frame;
+        // OpenEXR only reads the samples of an output slice.
+        frame.insert(height_channel,
+                     Imf::Slice(Imf::FLOAT, reinterpret_cast<char *>(const_cast<float *>(grid.heights.data())),
+                                sizeof(float), sizeof(float) * grid.width));
+        file.setFrameBuffer(frame);
+        file.writePixels(int(grid.height));
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string read_exr(platform::file &in, float_grid &grid)
+{
+    std::vector<char> bytes;
+    if (std::string reason = read_whole(in, bytes); !reason.empty())
+        return reason;
+    if (Imf::checkOpenEXRFile(bytes.data(), bytes.size(), true, true))
+        return "not a readable OpenEXR image";
+    try {
+        memory_input stream(bytes);
+        Imf::InputFile file(stream, 0);
+        const Imath::Box2i window = file.header().dataWindow();
+        const std::int64_t width = std::int64_t(window.max.x) - window.min.x + 1;
+        const std::int64_t height = std::int64_t(window.max.y) - window.min.y + 1;
+        if (width < 1 || height < 1 || !valid_size(std::uint32_t(width)) || !valid_size(std::uint32_t(height)))
+            return size_reason(std::uint32_t(width), std::uint32_t(height));
+        const Imf::ChannelList &channels = file.header().channels();
+        int count = 0;
+        const char *name = nullptr;
+        for (auto c = channels.begin(); c != channels.end(); ++c, ++count)
+            name = c.name();
+        if (count != 1)
+            return "the image holds " + std::to_string(count) + " channels, not one";
+        grid.width = std::uint32_t(width);
+        grid.height = std::uint32_t(height);
+        grid.heights.assign(std::size_t(width) * std::size_t(height), 0.0f);
+        Imf::FrameBuffer frame;
+        frame.insert(name, Imf::Slice::Make(Imf::FLOAT, grid.heights.data(), window));
+        file.setFrameBuffer(frame);
+        file.readPixels(window.min.y, window.max.y);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace terrainutil::exchange

@@ -1,0 +1,133 @@
+#include "terrain/io/export_options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "terrain/io/exchange_format.h"
+
+namespace terrainutil
+{
+
+namespace
+{
+
+template <class Number> bool whole_number(std::string_view text, Number &value)
+{
+    const char *end = text.data() + text.size();
+    auto [stop, result] = std::from_chars(text.data(), end, value);
+    return !text.empty() && result == std::errc() && stop == end;
+}
+
+bool real_number(std::string_view text, double &value)
+{
+    const char *end = text.data() + text.size();
+    auto [stop, result] = std::from_chars(text.data(), end, value);
+    return !text.empty() && result == std::errc() && stop == end && std::isfinite(value);
+}
+
+// The largest side an export writes: one row and column beyond the largest map.
+constexpr std::uint32_t largest_export_side = 16385;
+
+bool refuse(std::string &error, std::string text)
+{
+    error = std::move(text);
+    return false;
+}
+
+bool apply_size(std::string_view value, export_options &options, std::string &error)
+{
+    std::uint32_t n = 0;
+    if (!whole_number(value, n) || n < 2 || n > largest_export_side)
+        return refuse(error, "--export-size needs a whole number from 2 to " + std::to_string(largest_export_side) +
+                                 ", not \"" + std::string(value) + "\"");
+    options.size = n;
+    return true;
+}
+
+bool apply_flip_y(std::string_view, export_options &options, std::string &)
+{
+    options.flip_y = true;
+    return true;
+}
+
+bool apply_big_endian(std::string_view, export_options &options, std::string &)
+{
+    options.big_endian = true;
+    return true;
+}
+
+bool apply_tiles(std::string_view value, export_options &options, std::string &error)
+{
+    const auto x = value.find_first_of("xX");
+    std::uint32_t across = 0, down = 0;
+    if (x == std::string_view::npos || !whole_number(value.substr(0, x), across) ||
+        !whole_number(value.substr(x + 1), down) || across < 1 || down < 1 || across > 1024 || down > 1024)
+        return refuse(error, "--tiles needs NxM, two whole numbers from 1 to 1024, not \"" + std::string(value) + "\"");
+    options.tiles_x = across;
+    options.tiles_y = down;
+    return true;
+}
+
+constexpr std::array<export_option, 4> all_options{{
+    {"--export-size", true, apply_size},
+    {"--flip-y", false, apply_flip_y},
+    {"--big-endian", false, apply_big_endian},
+    {"--tiles", true, apply_tiles},
+}};
+
+} // namespace
+
+const export_option *find_export_option(std::string_view name)
+{
+    const auto found = std::find_if(all_options.begin(), all_options.end(),
+                                    [&](const export_option &option) { return option.name == name; });
+    return found == all_options.end() ? nullptr : &*found;
+}
+
+bool parse_export_options(std::span<const std::string> words, export_options &options, std::string &error)
+{
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string_view word = words[i], name = word, value;
+        const auto equals = word.find('=');
+        if (equals != std::string_view::npos) {
+            name = word.substr(0, equals);
+            value = word.substr(equals + 1);
+        }
+        const export_option *option = find_export_option(name);
+        if (!option)
+            return refuse(error, "unknown export option " + std::string(word));
+        if (!option->takes_value && equals != std::string_view::npos)
+            return refuse(error, std::string(name) + " takes no value");
+        if (option->takes_value && equals == std::string_view::npos) {
+            if (i + 1 == words.size())
+                return refuse(error, std::string(name) + " needs a value");
+            value = words[++i];
+        }
+        if (!option->apply(value, options, error))
+            return false;
+    }
+    return true;
+}
+
+std::string check_export_options(const export_options &options, const std::string &path)
+{
+    if (options.big_endian && exchange_format_of(path) != exchange_format::r16)
+        return "--big-endian needs an .r16 export";
+    return {};
+}
+
+bool parse_import_range(std::string_view text, import_range &range, std::string &error)
+{
+    const auto comma = text.find(',');
+    double lowest = 0.0, highest = 0.0;
+    if (comma == std::string_view::npos || !real_number(text.substr(0, comma), lowest) ||
+        !real_number(text.substr(comma + 1), highest) || !(lowest < highest))
+        return refuse(error, "--import-range needs LO,HI, two finite numbers with LO below HI, not \"" +
+                                 std::string(text) + "\"");
+    range = {lowest, highest};
+    return true;
+}
+
+} // namespace terrainutil

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace terrainutil
+{
+
+// How an export shapes what it writes, beyond the format its file's extension picks.
+struct export_options {
+    // N x N samples: 2^k + 1 repeats the first row and column at the end,
+    // any other N resamples one period of the wrapping terrain.
+    std::optional<std::uint32_t> size;
+    // Rows, and the order of tiles, bottom to top.
+    bool flip_y = false;
+    // .r16 samples most significant byte first.
+    bool big_endian = false;
+    // Tiles across and down; neighbours share their edge samples.
+    std::uint32_t tiles_x = 1, tiles_y = 1;
+};
+
+// How a 16-bit import maps 0...65535 back onto heights.
+struct import_range {
+    double lowest = 0.0, highest = 1023.0;
+};
+
+// An option of export_options as vellacor-cli and the terrainscript export
+// command spell it: "--name VALUE" or "--name=VALUE", or a flag alone.
+struct export_option {
+    std::string_view name;
+    bool takes_value;
+    // Applies the value (ignored by a flag); false with `error` set when it is refused.
+    bool (*apply)(std::string_view value, export_options &options, std::string &error);
+};
+
+// The option called `name`, or null.
+const export_option *find_export_option(std::string_view name);
+
+// Fills `options` from words such as {"--export-size", "1025", "--flip-y"}.
+// False with `error` set at the first word refused.
+bool parse_export_options(std::span<const std::string> words, export_options &options, std::string &error);
+
+// Empty when the options can go with an export to `path`, else one line saying why not.
+std::string check_export_options(const export_options &options, const std::string &path);
+
+// "LO,HI" with LO below HI, both finite.
+bool parse_import_range(std::string_view text, import_range &range, std::string &error);
+
+} // namespace terrainutil
