@@ -27,7 +27,8 @@ bool holds_floats(exchange_format format);
 std::optional<exchange_format> exchange_format_of(const std::string &path);
 
 // Why a name that is none of these is refused.
-inline constexpr const char *unknown_format = "unknown format (the name must end in .png, .r16, .r32, .pgm, .exr or .tif)";
+inline constexpr const char *unknown_format =
+    "unknown format (the name must end in .png, .r16, .r32, .pgm, .exr or .tif)";
 
 // The lowest and highest finite heights of the terrain (both 0 when it has none).
 struct export_range {
