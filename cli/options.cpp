@@ -22,7 +22,8 @@ const char *const usage_text =
     "                 .r16, .r32, .pgm, .exr or .tif; the 16-bit ones give heights from 0 to 1023\n"
     "  --save FILE    save the terrain as a heightmap file at the end\n"
     "  --export FILE  write the terrain for another tool at the end (.png, .r16, .r32, .pgm, .exr\n"
-    "                 or .tif); the float formats hold every height exactly;\n"
+    "                 or .tif; the float formats hold every height exactly) or as a mesh (.obj\n"
+    "                 with a .mtl and the shaded image, .stl as a closed solid, .glb);\n"
     "                 the lowest height becomes 0, the highest 65535, and both are printed;\n"
     "                 - writes the 16-bit PNG to standard output\n"
     "  --import-range LO,HI  map the 16-bit samples of --import onto LO...HI, the range its\n"
@@ -31,6 +32,11 @@ const char *const usage_text =
     "                 and column at the end, other sizes (1009, 2017, 4033) resample the terrain\n"
     "  --flip-y       rows, and tiles, from the bottom up\n"
     "  --big-endian   .r16 samples most significant byte first\n"
+    "  --xy-scale S   mesh units per sample (default 1)\n"
+    "  --z-scale Z    mesh units per unit of height (default 1)\n"
+    "  --base T       the .stl base's thickness below the lowest point, in units of height\n"
+    "                 (default 5 % of the height range)\n"
+    "  --triangles N  simplify the mesh to about N triangles, keeping its edge\n"
     "  --tiles NxM    N tiles across and M down, written as NAME_x{i}_y{j}.EXT; neighbours share\n"
     "                 their edge samples\n"
     "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
@@ -67,12 +73,11 @@ bool parse_seed(std::string_view text, std::uint32_t &seed)
 bool check_exports(const options &out, std::string &error)
 {
     const terrainutil::export_options &exports = out.exports;
-    const bool shaped =
-        exports.size || exports.flip_y || exports.big_endian || exports.tiles_x > 1 || exports.tiles_y > 1;
+    const bool shaped = exports != terrainutil::export_options{};
     if (shaped && out.export_file.empty())
-        error = "--export-size, --flip-y, --big-endian and --tiles need --export";
+        error = "the export options (--export-size, --tiles, the scales...) need --export";
     else if (shaped && out.export_file == standard_output)
-        error = "--export - writes the terrain as it is: no --export-size, --flip-y, --big-endian or --tiles";
+        error = "--export - writes the terrain as it is, without export options";
     else if (!out.export_file.empty() && out.export_file != standard_output)
         error = terrainutil::check_export_options(exports, out.export_file);
     if (error.empty() && out.import_range) {

@@ -66,6 +66,14 @@ std::string write_png_to(const platform::image_buffer &image, int width, int hei
 
 } // namespace
 
+std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int width, int height)
+{
+    std::vector<std::uint8_t> png;
+    if (!encode_png(rgb_rows(image, width, height), width, height, png).empty())
+        png.clear();
+    return png;
+}
+
 bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error)
 {
     const std::string reason = write_png_to(

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/image_buffer.h"
 
@@ -11,6 +13,9 @@ namespace v_gui
 // beside `path` first and then renamed over it, so a failure leaves any old
 // file as it was. On failure `error` names the file and the reason.
 bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error);
+
+// The same PNG as bytes in memory; empty when it could not be encoded.
+std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int width, int height);
 
 // The same PNG onto standard output.
 bool write_png_to_standard_output(const platform::image_buffer &image, int width, int height, std::string &error);

@@ -80,7 +80,14 @@ export_result terrain_actions::export_heightmap(const std::string &path,
                                                 const terrainutil::export_options &options) const
 {
     export_result result;
-    result.done = terrainutil::export_heightmap(*set_.hf, path, options, result.range, result.error);
+    // The meshes' texture: the shaded image of the whole terrain, one pixel a sample.
+    const terrainutil::texture_source texture = [&] {
+        const int width = int(set_.hf->width()), height = int(set_.hf->height());
+        platform::image_buffer image({0, 0, float(width - 1), float(height - 1)});
+        set_.shader.Shade(&image, set_.hf.get(), {0, 0, float(width), float(height)});
+        return encode_png(image, width, height);
+    };
+    result.done = terrainutil::export_heightmap(*set_.hf, path, options, texture, result.range, result.error);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "terrain/io/exchange_codec.h"
+#include "terrain/io/mesh.h"
 
 namespace terrainutil
 {
@@ -138,6 +139,11 @@ bool holds_floats(exchange_format format)
     return format == exchange_format::r32 || format == exchange_format::exr || format == exchange_format::tif;
 }
 
+bool is_mesh(exchange_format format)
+{
+    return format == exchange_format::obj || format == exchange_format::stl || format == exchange_format::glb;
+}
+
 std::string tile_path(const std::string &path, std::uint32_t i, std::uint32_t j)
 {
     const std::string::size_type slash = path.rfind('/');
@@ -167,6 +173,12 @@ std::optional<exchange_format> exchange_format_of(const std::string &path)
         return exchange_format::exr;
     if (extension == "tif")
         return exchange_format::tif;
+    if (extension == "obj")
+        return exchange_format::obj;
+    if (extension == "stl")
+        return exchange_format::stl;
+    if (extension == "glb")
+        return exchange_format::glb;
     return std::nullopt;
 }
 
@@ -189,10 +201,11 @@ std::string write_one(const float_grid &samples, exchange_format format, const e
 }
 
 // The samples to export, or the reason there are none.
-std::string samples_for(const heightfield &hf, const export_options &options, float_grid &samples)
+std::string samples_for(const heightfield &hf, const export_options &options, export_grid &grid)
 {
+    const float_grid &samples = grid.samples;
     try {
-        samples = make_export_grid(hf, options).samples;
+        grid = make_export_grid(hf, options);
     } catch (const std::bad_alloc &) {
         return "not enough memory for " + std::to_string(options.size.value_or(hf.width())) + " x " +
                std::to_string(options.size.value_or(hf.height())) + " samples";
@@ -216,11 +229,23 @@ bool export_heightmap(const heightfield &hf, const std::string &path, export_ran
 bool export_heightmap(const heightfield &hf, const std::string &path, const export_options &options,
                       export_range &range, std::string &error)
 {
+    return export_heightmap(hf, path, options, {}, range, error);
+}
+
+bool export_heightmap(const heightfield &hf, const std::string &path, const export_options &options,
+                      const texture_source &texture, export_range &range, std::string &error)
+{
     const std::optional<exchange_format> format = exchange_format_of(path);
-    float_grid samples;
-    std::string reason = !format ? unknown_format : samples_for(hf, options, samples);
+    export_grid grid;
+    const float_grid &samples = grid.samples;
+    std::string reason = !format ? unknown_format : samples_for(hf, options, grid);
     std::string failed = path;
-    if (reason.empty()) {
+    if (reason.empty() && is_mesh(*format)) {
+        const export_range found = finite_range(samples.heights.data(), samples.heights.size());
+        reason = export_mesh(grid, *format, path, options, texture, found, hf.width(), hf.height(), failed);
+        if (reason.empty())
+            range = found;
+    } else if (reason.empty()) {
         const export_range found = finite_range(samples.heights.data(), samples.heights.size());
         const bool tiled = options.tiles_x > 1 || options.tiles_y > 1;
         for (std::uint32_t j = 0; j < options.tiles_y && reason.empty(); ++j)
@@ -244,8 +269,9 @@ bool export_heightmap(const heightfield &hf, const std::string &path, const expo
 bool export_heightmap_to_standard_output(const heightfield &hf, exchange_format format, export_range &range,
                                          std::string &error)
 {
-    float_grid samples;
-    std::string reason = samples_for(hf, {}, samples);
+    export_grid grid;
+    std::string reason = samples_for(hf, {}, grid);
+    const float_grid &samples = grid.samples;
     if (reason.empty()) {
         const export_range found = finite_range(samples.heights.data(), samples.heights.size());
         reason = write_one(samples, format, {}, found, platform::write_to_standard_output);
@@ -272,6 +298,8 @@ bool import_with(heightfield &hf, const std::string &path, const std::function<f
     std::string reason;
     if (!format) {
         reason = unknown_format;
+    } else if (is_mesh(*format)) {
+        reason = "meshes are written, not read";
     } else {
         platform::file in;
         try {

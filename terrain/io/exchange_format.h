@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "terrain/heightfield.h"
 #include "terrain/io/export_options.h"
@@ -16,19 +19,24 @@ namespace terrainutil
 //   .pgm  16-bit binary PGM (P5, maxval 65535, big-endian samples)
 //   .exr  OpenEXR, one 32-bit float channel "Y"
 //   .tif  TIFF, one 32-bit float sample per pixel
+// and three meshes, written only (mesh_export.h says how):
+//   .obj  Wavefront OBJ with a .mtl and the shaded image as its texture
+//   .stl  binary STL, a closed solid with walls and a base
+//   .glb  binary glTF 2.0 with the shaded image embedded
 // Rows run top to bottom, sample (x, y) at x + width * y. A headerless file is
 // square and its side comes from its length. Every size is a power of two from
 // 1 to 8192, as in the heightmap file; PNG and PGM may be non-square.
-enum class exchange_format { png, r16, r32, pgm, exr, tif };
+enum class exchange_format { png, r16, r32, pgm, exr, tif, obj, stl, glb };
 
 // .r32, .exr and .tif hold every height bit for bit.
 bool holds_floats(exchange_format format);
+bool is_mesh(exchange_format format);
 
 std::optional<exchange_format> exchange_format_of(const std::string &path);
 
 // Why a name that is none of these is refused.
 inline constexpr const char *unknown_format =
-    "unknown format (the name must end in .png, .r16, .r32, .pgm, .exr or .tif)";
+    "unknown format (the name must end in .png, .r16, .r32, .pgm, .exr, .tif, .obj, .stl or .glb)";
 
 // The lowest and highest finite heights of the terrain (both 0 when it has none).
 struct export_range {
@@ -55,6 +63,13 @@ bool export_heightmap(const heightfield &hf, const std::string &path, export_ran
 // files NAME_x{i}_y{j}.EXT and none is written as `path` itself.
 bool export_heightmap(const heightfield &hf, const std::string &path, const export_options &options,
                       export_range &range, std::string &error);
+
+// The shaded terrain as an encoded PNG, made when a mesh asks for it.
+using texture_source = std::function<std::vector<std::uint8_t>()>;
+
+// As above, with `texture` for the meshes' surface (none when empty).
+bool export_heightmap(const heightfield &hf, const std::string &path, const export_options &options,
+                      const texture_source &texture, export_range &range, std::string &error);
 
 // The file of tile (i, j) of an export to `path`: NAME_x{i}_y{j}.EXT.
 std::string tile_path(const std::string &path, std::uint32_t i, std::uint32_t j);

@@ -70,11 +70,48 @@ bool apply_tiles(std::string_view value, export_options &options, std::string &e
     return true;
 }
 
-constexpr std::array<export_option, 4> all_options{{
+// A finite number above 0, for the option `name`.
+bool positive(std::string_view name, std::string_view value, double &out, std::string &error)
+{
+    if (real_number(value, out) && out > 0)
+        return true;
+    return refuse(error, std::string(name) + " needs a number above 0, not \"" + std::string(value) + "\"");
+}
+
+bool apply_xy_scale(std::string_view value, export_options &options, std::string &error)
+{
+    return positive("--xy-scale", value, options.xy_scale, error);
+}
+
+bool apply_z_scale(std::string_view value, export_options &options, std::string &error)
+{
+    return positive("--z-scale", value, options.z_scale, error);
+}
+
+bool apply_base(std::string_view value, export_options &options, std::string &error)
+{
+    return positive("--base", value, options.base.emplace(), error);
+}
+
+bool apply_triangles(std::string_view value, export_options &options, std::string &error)
+{
+    std::uint64_t n = 0;
+    if (!whole_number(value, n) || n < 2 || n > (std::uint64_t(1) << 32))
+        return refuse(error,
+                      "--triangles needs a whole number from 2 to 4294967296, not \"" + std::string(value) + "\"");
+    options.triangles = n;
+    return true;
+}
+
+constexpr std::array<export_option, 8> all_options{{
     {"--export-size", true, apply_size},
     {"--flip-y", false, apply_flip_y},
     {"--big-endian", false, apply_big_endian},
     {"--tiles", true, apply_tiles},
+    {"--xy-scale", true, apply_xy_scale},
+    {"--z-scale", true, apply_z_scale},
+    {"--base", true, apply_base},
+    {"--triangles", true, apply_triangles},
 }};
 
 } // namespace
@@ -113,8 +150,13 @@ bool parse_export_options(std::span<const std::string> words, export_options &op
 
 std::string check_export_options(const export_options &options, const std::string &path)
 {
-    if (options.big_endian && exchange_format_of(path) != exchange_format::r16)
+    const std::optional<exchange_format> format = exchange_format_of(path);
+    if (options.big_endian && format != exchange_format::r16)
         return "--big-endian needs an .r16 export";
+    if (options.base && format != exchange_format::stl)
+        return "--base needs an .stl export";
+    if (options.triangles && !(format && is_mesh(*format)))
+        return "--triangles needs a mesh export (.obj, .stl or .glb)";
     return {};
 }
 

@@ -20,6 +20,15 @@ struct export_options {
     bool big_endian = false;
     // Tiles across and down; neighbours share their edge samples.
     std::uint32_t tiles_x = 1, tiles_y = 1;
+    // Meshes: units per sample across and down, and per unit of height.
+    double xy_scale = 1.0, z_scale = 1.0;
+    // The STL base's thickness below the lowest point, in units of height;
+    // 5 % of the height range by default.
+    std::optional<double> base;
+    // Simplify meshes to about this many triangles.
+    std::optional<std::uint64_t> triangles;
+
+    friend bool operator==(const export_options &, const export_options &) = default;
 };
 
 // How a 16-bit import maps 0...65535 back onto heights.

@@ -120,8 +120,8 @@ TEST_F(cli_test, EveryOutputIsCheckedBeforeTheFirstLineAndNoneIsTouchedEarly)
         {{"--save", "keep.hm", "--png", "nowhere/x.png"},
          "vellacor-cli: cannot write nowhere/x.png: No such file or directory\n"},
         {{"--save", "keep.hm", "--export", "x.tiff"},
-         "vellacor-cli: cannot export x.tiff: unknown format (the name must end in .png, .r16, .r32, .pgm, .exr or "
-         ".tif)\n"},
+         "vellacor-cli: cannot export x.tiff: unknown format (the name must end in .png, .r16, .r32, .pgm, .exr, .tif, "
+         ".obj, .stl or .glb)\n"},
         {{"--png", "new.png", "--export", "keep.hm/x.r16"},
          "vellacor-cli: cannot export keep.hm/x.r16: Not a directory\n"},
         {{"--save", "new.hm", "--png", "."}, "vellacor-cli: cannot write .: Is a directory\n"},

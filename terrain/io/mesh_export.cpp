@@ -1,0 +1,107 @@
+#include <cerrno>
+#include <filesystem>
+#include <new>
+
+#include "platform/atomic_write.h"
+#include "terrain/io/mesh.h"
+
+namespace terrainutil
+{
+
+namespace
+{
+
+using writer = std::function<std::string(platform::file &)>;
+
+std::string write_file(const std::string &path, const writer &write, std::string &failed)
+{
+    failed = path;
+    try {
+        return platform::write_beside_then_rename(path, write);
+    } catch (const std::bad_alloc &) {
+        return "not enough memory";
+    }
+}
+
+std::string without_extension(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/'), dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+}
+
+// A flat terrain still gets a base one unit thick.
+double base_of(const export_options &options, const export_range &range)
+{
+    if (options.base)
+        return *options.base;
+    const double span = double(range.highest) - range.lowest;
+    return span > 0 ? span * 0.05 : 1.0;
+}
+
+} // namespace
+
+std::string export_mesh(const export_grid &grid, exchange_format format, const std::string &path,
+                        const export_options &options, const texture_source &texture, const export_range &range,
+                        std::uint32_t terrain_width, std::uint32_t terrain_height, std::string &failed)
+{
+    failed = path;
+    const float_grid &g = grid.samples;
+    if (g.width < 2 || g.height < 2)
+        return "a mesh needs at least 2 x 2 samples, the export has " + std::to_string(g.width) + " x " +
+               std::to_string(g.height);
+    std::vector<std::uint8_t> png;
+    try {
+        if (texture && format != exchange_format::stl)
+            png = texture();
+    } catch (const std::bad_alloc &) {
+        return "not enough memory for the shaded image";
+    }
+    const std::string stem = without_extension(path);
+    const std::string library = std::filesystem::path(stem + ".mtl").filename().string();
+    const std::string image = stem + "_texture.png";
+    const bool tiled = options.tiles_x > 1 || options.tiles_y > 1;
+    for (std::uint32_t j = 0; j < options.tiles_y; ++j)
+        for (std::uint32_t i = 0; i < options.tiles_x; ++i) {
+            const std::string file = tiled ? tile_path(path, i, j) : path;
+            failed = file;
+            mesh m;
+            try {
+                m = surface_of(grid, tile_of(g.width, options.tiles_x, i), tile_of(g.height, options.tiles_y, j), range,
+                               options, terrain_width, terrain_height);
+            } catch (const std::bad_alloc &) {
+                return "not enough memory for a mesh of " + std::to_string(g.width) + " x " + std::to_string(g.height) +
+                       " samples";
+            }
+            const std::string reason = write_file(
+                file,
+                [&](platform::file &out) {
+                    switch (format) {
+                    case exchange_format::obj:
+                        return write_obj(out, m, png.empty() ? std::string() : library);
+                    case exchange_format::stl:
+                        return write_stl(out, m, range.lowest, base_of(options, range), options.z_scale);
+                    default:
+                        return write_glb(out, m, png);
+                    }
+                },
+                failed);
+            if (!reason.empty())
+                return reason;
+        }
+    if (format != exchange_format::obj || png.empty())
+        return {};
+    const std::string texture_name = std::filesystem::path(image).filename().string();
+    if (std::string reason = write_file(
+            stem + ".mtl", [&](platform::file &out) { return write_mtl(out, texture_name); }, failed);
+        !reason.empty())
+        return reason;
+    return write_file(
+        image,
+        [&](platform::file &out) {
+            errno = 0;
+            return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
+        },
+        failed);
+}
+
+} // namespace terrainutil
