@@ -188,6 +188,18 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
         if (interrupted_after(name_of(options.export_file)))
             return exit_interrupted;
     }
+    const std::pair<const std::string *, terrainutil::map_kind> maps[] = {
+        {&options.exports.normal_map, terrainutil::map_kind::normal},
+        {&options.exports.slope_map, terrainutil::map_kind::slope},
+        {&options.exports.splat_map, terrainutil::map_kind::splat}};
+    for (const auto &[path, kind] : maps) {
+        if (path->empty())
+            continue;
+        if (!write_output([&] { return actions.export_map(kind, *path, options.exports); }, errors))
+            return exit_refused;
+        if (interrupted_after(*path))
+            return exit_interrupted;
+    }
     if (!options.png.empty()) {
         // Shaded first: only the writing holds SIGINT back.
         const platform::image_buffer shaded = actions.shaded_image();
@@ -234,8 +246,12 @@ int main(int argc, char **argv)
         report(std::cerr, "cannot export " + options.export_file + ": " + terrainutil::unknown_format);
         return exit_refused;
     }
-    const std::pair<const std::string *, const char *> outputs[] = {
-        {&options.save, "write"}, {&options.export_file, "export"}, {&options.png, "write"}};
+    const std::pair<const std::string *, const char *> outputs[] = {{&options.save, "write"},
+                                                                    {&options.export_file, "export"},
+                                                                    {&options.exports.normal_map, "write"},
+                                                                    {&options.exports.slope_map, "write"},
+                                                                    {&options.exports.splat_map, "write"},
+                                                                    {&options.png, "write"}};
     for (const auto &[path, verb] : outputs)
         if (!path->empty() && *path != cli::standard_output && !cli::can_write_output(*path, verb, error)) {
             report(std::cerr, error);

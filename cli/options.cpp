@@ -37,6 +37,13 @@ const char *const usage_text =
     "  --base T       the .stl base's thickness below the lowest point, in units of height\n"
     "                 (default 5 % of the height range)\n"
     "  --triangles N  simplify the mesh to about N triangles, keeping its edge\n"
+    "  --normal-map FILE  write an 8-bit RGB PNG of the tangent-space normals, green up;\n"
+    "                 --directx turns green down\n"
+    "  --slope-map FILE   write a 16-bit grey PNG of the slopes, 0 to 90 degrees\n"
+    "  --splat-map FILE   write an RGBA PNG of four layers' weights, adding to 255: grass, rock,\n"
+    "                 snow and sand by height and slope\n"
+    "  --splat-rule LAYER:LO-HI:FLAT-STEEP  the heights (0 lowest to 1 highest) and slopes\n"
+    "                 (degrees) where LAYER lies, such as rock:0-1:40-90\n"
     "  --tiles NxM    N tiles across and M down, written as NAME_x{i}_y{j}.EXT; neighbours share\n"
     "                 their edge samples\n"
     "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
@@ -74,12 +81,13 @@ bool check_exports(const options &out, std::string &error)
 {
     const terrainutil::export_options &exports = out.exports;
     const bool shaped = exports != terrainutil::export_options{};
-    if (shaped && out.export_file.empty())
-        error = "the export options (--export-size, --tiles, the scales...) need --export";
-    else if (shaped && out.export_file == standard_output)
+    const bool maps = !exports.normal_map.empty() || !exports.slope_map.empty() || !exports.splat_map.empty();
+    if (shaped && out.export_file.empty() && !maps)
+        error = "the export options (--export-size, --tiles, the scales...) need --export or a map";
+    else if (shaped && out.export_file == standard_output && !maps)
         error = "--export - writes the terrain as it is, without export options";
-    else if (!out.export_file.empty() && out.export_file != standard_output)
-        error = terrainutil::check_export_options(exports, out.export_file);
+    else if (shaped)
+        error = terrainutil::check_export_options(exports, out.export_file == standard_output ? "" : out.export_file);
     if (error.empty() && out.import_range) {
         const auto format = terrainutil::exchange_format_of(out.import_file);
         if (!format || terrainutil::holds_floats(*format))

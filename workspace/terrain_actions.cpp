@@ -91,6 +91,14 @@ export_result terrain_actions::export_heightmap(const std::string &path,
     return result;
 }
 
+action_result terrain_actions::export_map(terrainutil::map_kind kind, const std::string &path,
+                                          const terrainutil::export_options &options) const
+{
+    action_result result;
+    result.done = terrainutil::export_map(*set_.hf, kind, path, options, result.error);
+    return result;
+}
+
 platform::image_buffer terrain_actions::shaded_image() const
 {
     platform::image_buffer image(set_.bitmap->bounds());

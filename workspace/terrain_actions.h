@@ -5,6 +5,7 @@
 
 #include "platform/image_buffer.h"
 #include "terrain/io/exchange_format.h"
+#include "terrain/io/terrain_maps.h"
 #include "workspace/edit_history.h"
 #include "workspace/working_set.h"
 
@@ -58,6 +59,9 @@ class terrain_actions
     action_result import_heightmap(const std::string &path, const terrainutil::import_range &range);
     export_result export_heightmap(const std::string &path) const;
     export_result export_heightmap(const std::string &path, const terrainutil::export_options &options) const;
+    // A normal, slope or splat map of the terrain.
+    action_result export_map(terrainutil::map_kind kind, const std::string &path,
+                             const terrainutil::export_options &options) const;
 
     // The shaded terrain as an 8-bit RGB PNG. The shading is an image of its
     // own, so a picture of the terrain on the screen is left alone; it can be

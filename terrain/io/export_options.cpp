@@ -103,7 +103,51 @@ bool apply_triangles(std::string_view value, export_options &options, std::strin
     return true;
 }
 
-constexpr std::array<export_option, 8> all_options{{
+bool apply_directx(std::string_view, export_options &options, std::string &)
+{
+    options.directx = true;
+    return true;
+}
+
+template <std::string export_options::*map>
+bool apply_map(std::string_view value, export_options &options, std::string &error)
+{
+    if (value.empty())
+        return refuse(error, "a map option needs a file name");
+    options.*map = value;
+    return true;
+}
+
+// LAYER:LO-HI:FLAT-STEEP, such as rock:0-1:40-90.
+bool apply_splat_rule(std::string_view value, export_options &options, std::string &error)
+{
+    const auto bad = [&] {
+        return refuse(error, "--splat-rule needs LAYER:LO-HI:FLAT-STEEP with LAYER grass, rock, snow or sand, "
+                             "heights from 0 to 1 and slopes from 0 to 90 degrees, not \"" +
+                                 std::string(value) + "\"");
+    };
+    const auto first = value.find(':'), second = value.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos)
+        return bad();
+    auto layer = std::find_if(options.splat.begin(), options.splat.end(),
+                              [&](const auto &l) { return l.name == value.substr(0, first); });
+    const auto pair = [&](std::string_view text, double &low, double &high, double top) {
+        const auto dash = text.find('-');
+        return dash != std::string_view::npos && real_number(text.substr(0, dash), low) &&
+               real_number(text.substr(dash + 1), high) && 0 <= low && low <= high && high <= top;
+    };
+    double lowest, highest, flattest, steepest;
+    if (layer == options.splat.end() || !pair(value.substr(first + 1, second - first - 1), lowest, highest, 1) ||
+        !pair(value.substr(second + 1), flattest, steepest, 90))
+        return bad();
+    layer->lowest = lowest;
+    layer->highest = highest;
+    layer->flattest = flattest;
+    layer->steepest = steepest;
+    return true;
+}
+
+constexpr std::array<export_option, 13> all_options{{
     {"--export-size", true, apply_size},
     {"--flip-y", false, apply_flip_y},
     {"--big-endian", false, apply_big_endian},
@@ -112,6 +156,11 @@ constexpr std::array<export_option, 8> all_options{{
     {"--z-scale", true, apply_z_scale},
     {"--base", true, apply_base},
     {"--triangles", true, apply_triangles},
+    {"--normal-map", true, apply_map<&export_options::normal_map>},
+    {"--slope-map", true, apply_map<&export_options::slope_map>},
+    {"--splat-map", true, apply_map<&export_options::splat_map>},
+    {"--directx", false, apply_directx},
+    {"--splat-rule", true, apply_splat_rule},
 }};
 
 } // namespace
@@ -157,6 +206,8 @@ std::string check_export_options(const export_options &options, const std::strin
         return "--base needs an .stl export";
     if (options.triangles && !(format && is_mesh(*format)))
         return "--triangles needs a mesh export (.obj, .stl or .glb)";
+    if (options.directx && options.normal_map.empty())
+        return "--directx needs --normal-map";
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +28,20 @@ struct export_options {
     std::optional<double> base;
     // Simplify meshes to about this many triangles.
     std::optional<std::uint64_t> triangles;
+
+    // Maps written beside the export (none when empty), and the normal map's green pointing down.
+    std::string normal_map, slope_map, splat_map;
+    bool directx = false;
+    // The splat map's layers, red, green, blue and alpha: each takes the
+    // samples within its band of height (0 the lowest, 1 the highest) and of
+    // slope (degrees), fading out over 0.05 and 5 degrees beyond them.
+    struct splat_layer {
+        std::string name;
+        double lowest, highest, flattest, steepest;
+        friend bool operator==(const splat_layer &, const splat_layer &) = default;
+    };
+    std::array<splat_layer, 4> splat{
+        {{"grass", 0.08, 0.75, 0, 30}, {"rock", 0, 1, 35, 90}, {"snow", 0.8, 1, 0, 35}, {"sand", 0, 0.05, 0, 30}}};
 
     friend bool operator==(const export_options &, const export_options &) = default;
 };
