@@ -33,7 +33,9 @@ constexpr int pane_gap = 3;
 constexpr int min_console_lines = 6;
 constexpr int max_console_lines = 12;
 constexpr int max_history_memory_mib = 65536;
-constexpr const char *heightmap_filter = "Heightmaps (*.png *.r16 *.r32 *.pgm);;All files (*)";
+constexpr const char *heightmap_filter = "Heightmaps (*.png *.r16 *.r32 *.pgm *.exr *.tif);;All files (*)";
+constexpr const char *export_filter =
+    "Heightmaps (*.png *.r16 *.r32 *.pgm *.exr *.tif);;Meshes (*.obj *.stl *.glb);;All files (*)";
 constexpr const char *terrain_filter = "vellacor terrains (*.hm *.hf);;All files (*)";
 constexpr const char *geometry_key = "editor-geometry";
 constexpr const char *panes_key = "editor-panes";
@@ -160,7 +162,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
         }
     });
     import_panel = filePanel("Import heightmap", QFileDialog::AcceptOpen, heightmap_filter, import_what);
-    export_panel = filePanel("Export heightmap", QFileDialog::AcceptSave, heightmap_filter, export_what);
+    export_panel = filePanel("Export heightmap", QFileDialog::AcceptSave, export_filter, export_what);
     export_image_panel = filePanel("Export image", QFileDialog::AcceptSave, "PNG images (*.png)", export_image_what);
     export_image_panel->setDefaultSuffix("png");
 
