@@ -15,6 +15,7 @@
 #include "platform/clock_seed.h"
 #include "platform/file.h"
 #include "platform/status_sink.h"
+#include "platform/worker_pool.h"
 #include "progress_bar.h"
 #include "script/engine.h"
 #include "script_reader.h"
@@ -113,6 +114,7 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
     std::optional<engine_output_moved> moved;
     if (options.writes_standard_output())
         moved.emplace(errors);
+    platform::set_worker_threads(options.threads.value_or(0));
     v_gui::headless_view view;
     v_gui::working_set set(view);
     cli::sigint_watch interrupt(set.control);

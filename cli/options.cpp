@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "terrain/io/exchange_format.h"
@@ -10,7 +11,7 @@ namespace cli
 
 const char *const usage_text =
     "usage: vellacor-cli [--seed N] [--open FILE] [--import FILE] [--save FILE] [--export FILE]\n"
-    "                    [--png FILE] [--quiet] [SCRIPT ...]\n"
+    "                    [--png FILE] [--threads N] [--quiet] [SCRIPT ...]\n"
     "\n"
     "Runs terrainscript on the editor's 1024 x 1024 terrain without a display. Scripts run in\n"
     "order, after --open and --import; standard input is read when no SCRIPT is given or for \"-\".\n"
@@ -48,6 +49,8 @@ const char *const usage_text =
     "                 their edge samples\n"
     "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
     "                 to standard output\n"
+    "  --threads N    use N threads (1 to 1024) for the parallel work; every core by default.\n"
+    "                 The results are the same for any N\n"
     "  --quiet        no engine traces on standard error\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
@@ -69,10 +72,10 @@ const char *const usage_text =
 namespace
 {
 
-bool parse_seed(std::string_view text, std::uint32_t &seed)
+bool parse_number(std::string_view text, std::uint32_t &number)
 {
     const char *end = text.data() + text.size();
-    auto [stop, result] = std::from_chars(text.data(), end, seed);
+    auto [stop, result] = std::from_chars(text.data(), end, number);
     return !text.empty() && result == std::errc() && stop == end;
 }
 
@@ -147,7 +150,7 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                               : name == "--export" ? &out.export_file
                               : name == "--png"    ? &out.png
                                                    : nullptr;
-        if (!target && !exporting && name != "--seed" && name != "--import-range") {
+        if (!target && !exporting && name != "--seed" && name != "--import-range" && name != "--threads") {
             error = "unknown option " + std::string(arg);
             return false;
         }
@@ -176,12 +179,21 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                 return false;
             continue;
         }
-        std::uint32_t seed;
-        if (!parse_seed(value, seed)) {
+        std::uint32_t number;
+        if (name == "--threads") {
+            if (!parse_number(value, number) || number < 1 || number > max_threads) {
+                error = "--threads needs a whole number from 1 to " + std::to_string(max_threads) + ", not \"" +
+                        std::string(value) + "\"";
+                return false;
+            }
+            out.threads = number;
+            continue;
+        }
+        if (!parse_number(value, number)) {
             error = "--seed needs a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"";
             return false;
         }
-        out.seed = seed;
+        out.seed = number;
     }
     if (out.export_file == standard_output && out.png == standard_output) {
         error = "--export and --png cannot both write to standard output";

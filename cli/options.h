@@ -13,9 +13,13 @@ namespace cli
 
 // The name that makes --export or --png write to standard output.
 inline constexpr std::string_view standard_output = "-";
+// More threads than this is taken for a slip of the keyboard.
+inline constexpr std::uint32_t max_threads = 1024;
 
 struct options {
     std::optional<std::uint32_t> seed;
+    // Every core when not given.
+    std::optional<std::uint32_t> threads;
     std::string open, save, png;
     // Heightmaps of other tools (.png, .r16, .r32, .pgm).
     std::string import_file, export_file;

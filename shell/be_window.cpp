@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include "platform/status_sink.h"
+#include "platform/worker_pool.h"
 #include "script/engine.h"
 #include "shell/recent_files.h"
 #include "terrain/heightfield.h"
@@ -40,10 +41,16 @@ constexpr const char *terrain_filter = "vellacor terrains (*.hm *.hf);;All files
 constexpr const char *geometry_key = "editor-geometry";
 constexpr const char *panes_key = "editor-panes";
 constexpr const char *zoom_key = "view-zoom";
+constexpr int max_worker_threads = 1024;
 
 QSettings editor_settings()
 {
     return QSettings("vellacor", "vellacor");
+}
+
+int saved_worker_threads()
+{
+    return std::clamp(editor_settings().value(worker_threads_key, 0).toInt(), 0, max_worker_threads);
 }
 
 int saved_history_memory_mib()
@@ -174,6 +181,13 @@ beWindow::beWindow(platform::rect frame, const char *title)
     connect(history_memory_panel, &QInputDialog::intValueSelected, this, &beWindow::setHistoryMemory);
 
     tools_help_window = new tools_help(*this, *scripts_, *view->workingSet().list_op);
+    threads_panel = new QInputDialog(this);
+    threads_panel->setWindowTitle("Threads");
+    threads_panel->setInputMode(QInputDialog::IntInput);
+    threads_panel->setLabelText("Threads for tool runs and shading (0: every core):");
+    threads_panel->setIntRange(0, max_worker_threads);
+    connect(threads_panel, &QInputDialog::intValueSelected, this, &beWindow::setWorkerThreads);
+    platform::set_worker_threads(unsigned(saved_worker_threads()));
 
     buildMenus();
     const QRect client = pixel_rect(frame);
@@ -272,6 +286,11 @@ void beWindow::buildMenus()
     // Esc as well: enabled only while no run is, so the two never compete.
     cancel_point_action = terrain->addAction("Cancel &Point Request", this, &beWindow::cancelPointRequest);
     cancel_point_action->setShortcut(QKeySequence(Qt::Key_Escape));
+    terrain->addSeparator();
+    terrain->addAction("&Threads…", this, [this] {
+        threads_panel->setIntValue(saved_worker_threads());
+        threads_panel->open();
+    });
 
     QMenu *view_menu = menuBar()->addMenu("&View");
     tool_palette_action = add_tool_palette_action(*view_menu, *this);
@@ -540,6 +559,13 @@ void beWindow::setHistoryMemory(int mib)
     editor_settings().setValue(history_memory_key, mib);
     const std::size_t budget = std::size_t(mib) << 20;
     scripts_->post_task([this, budget] { history_.set_budget(budget); });
+}
+
+void beWindow::setWorkerThreads(int threads)
+{
+    editor_settings().setValue(worker_threads_key, threads);
+    // Read as each run or shade starts; the results are the same for any count.
+    platform::set_worker_threads(unsigned(threads));
 }
 
 // Quitting with unsaved changes asks first; the window's size and place,

@@ -42,6 +42,8 @@ inline constexpr std::uint32_t export_image_what = 0x3FFF0008; // "path"
 // organisation and application "vellacor"), in MiB.
 inline constexpr const char *history_memory_key = "history-memory-mib";
 inline constexpr int default_history_memory_mib = 512;
+// The threads parallel work may use, kept the same way; 0 for every core.
+inline constexpr const char *worker_threads_key = "worker-threads";
 
 // The editor window: the console above the terrain view. It turns a point
 // clicked in the view into console input, and smooths, saves, opens, imports
@@ -87,6 +89,7 @@ class beWindow : public QMainWindow, public looper
     QMessageBox *unsaved_panel;
     QSplitter *panes;
     QMenu *recent_menu;
+    QInputDialog *threads_panel;
     QAction *undo_action;
     QAction *redo_action;
     QAction *cancel_action;
@@ -120,6 +123,7 @@ class beWindow : public QMainWindow, public looper
     void redo();
     void showHistoryState();
     void setHistoryMemory(int mib);
+    void setWorkerThreads(int threads);
 
     std::unique_ptr<script_thread> scripts_ = std::make_unique<script_thread>();
     gui_queue queue_;

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
+#include "platform/worker_pool.h"
 
 namespace v_gui
 {
@@ -117,13 +115,13 @@ class row_dispenser
     const float bottom_;
 };
 
-unsigned helper_count(std::uint32_t rows, std::uint32_t columns)
+// The threads worth starting for this many pixels, the caller's included.
+unsigned thread_count(std::uint32_t rows, std::uint32_t columns)
 {
     if (std::uint64_t(rows) * columns < 4096)
-        return 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        return 1;
     const std::uint32_t bands = (rows + band_rows - 1) / band_rows;
-    return std::min<unsigned>(cores, bands) - 1;
+    return std::min<unsigned>(platform::worker_threads(), bands);
 }
 
 } // namespace
@@ -175,16 +173,9 @@ void lambertShader::Shade(platform::image_buffer *bitmap, terrainutil::heightfie
                 for (std::uint32_t y = first; y < end; ++y)
                     job.row(bitmap->bits() + bitmap->bytes_per_row() * std::size_t(y), y);
         };
-        std::vector<std::jthread> helpers;
-        const unsigned wanted = left < end_x ? helper_count(end_y - top, end_x - left) : 0;
-        try {
-            for (unsigned i = 0; i < wanted; ++i)
-                helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            // Fewer threads only means a slower shade.
-        }
-        work();
-        helpers.clear();
+        const unsigned threads = left < end_x ? thread_count(end_y - top, end_x - left) : 1;
+        platform::worker_pool pool(threads);
+        pool.for_each(threads, [&](std::size_t) { work(); });
 
         if (left < end_x) {
             const float x = float(end_x - 1), y = float(end_y - 1);

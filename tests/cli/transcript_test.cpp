@@ -171,6 +171,10 @@ TEST_F(cli_test, UsageErrorsExitWithTwoAndSayWhy)
         {{"--seed", "12x"}, "--seed needs a whole number from 0 to 4294967295, not \"12x\""},
         {{"--open"}, "--open needs a value"},
         {{"--png="}, "--png needs a file name"},
+        {{"--threads"}, "--threads needs a value"},
+        {{"--threads", "0"}, "--threads needs a whole number from 1 to 1024, not \"0\""},
+        {{"--threads=1025"}, "--threads needs a whole number from 1 to 1024, not \"1025\""},
+        {{"--threads", "two"}, "--threads needs a whole number from 1 to 1024, not \"two\""},
     };
     for (const row &r : rows) {
         const cli_result result = run(r.args);
@@ -181,6 +185,7 @@ TEST_F(cli_test, UsageErrorsExitWithTwoAndSayWhy)
     }
     EXPECT_EQ(run({"--seed", "4294967295", "--quiet"}).status, 0);
     EXPECT_EQ(run({"--seed=0", "--quiet"}).status, 0);
+    EXPECT_EQ(run({"--threads=1024", "--quiet"}).status, 0);
 }
 
 TEST_F(cli_test, HelpAndVersion)

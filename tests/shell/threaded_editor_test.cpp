@@ -5,12 +5,14 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "platform/worker_pool.h"
 #include "script/object_manager.h"
 #include "view/dispatch.h"
 #include "view/looper.h"
 #include "view/widget/toolbox.h"
 
 #include <QScreen>
+#include <QSettings>
 
 namespace
 {
@@ -407,6 +409,24 @@ TEST_F(ThreadedEditorFiles, RefusedFilesAreReportedAndLeaveTheTerrain)
                                     (dir / "missing" / "x.hf").string()),
               std::string::npos)
         << console().text();
+}
+
+TEST_F(ThreadedEditor, TheThreadsPreferenceSetsTheCountAndIsKept)
+{
+    const unsigned before = platform::worker_threads();
+    window.threads_panel->setIntValue(3);
+    window.threads_panel->open();
+    window.threads_panel->accept();
+    EXPECT_EQ(platform::worker_threads(), 3u);
+    EXPECT_EQ(QSettings("vellacor", "vellacor").value(v_gui::worker_threads_key).toInt(), 3);
+    {
+        // A new editor starts with the kept count.
+        platform::set_worker_threads(0);
+        v_gui::beWindow again{{60, 60, 600, 400}, "vellacor"};
+        EXPECT_EQ(platform::worker_threads(), 3u);
+    }
+    QSettings("vellacor", "vellacor").remove(v_gui::worker_threads_key);
+    platform::set_worker_threads(before);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "reference/shader_reference.h"
 #include "support/status_recorder.h"
+#include "support/worker_threads.h"
 #include "view/lambert_shader.h"
 
 namespace
@@ -251,6 +252,27 @@ TEST(ThreadedLambertShader, MatchesThePlainShaderOnRandomTerrains)
         EXPECT_EQ(std::memcmp(fast.u, plain.u, sizeof fast.u), 0);
         EXPECT_EQ(std::memcmp(fast.v, plain.v, sizeof fast.v), 0);
     }
+}
+
+TEST(ThreadedLambertShader, SameImageAndMessagesForEveryThreadCount)
+{
+    const terrainutil::heightfield hf = random_terrain(1024, 1024, 11);
+    struct shaded {
+        std::vector<std::uint8_t> pixels;
+        std::vector<posted> messages;
+        bool operator==(const shaded &) const = default;
+    };
+    const auto results = results_by_thread_count<shaded>([&] {
+        v_gui::lambertShader shader = coloured_shader();
+        platform::image_buffer image = marked_image();
+        status_recorder recorder;
+        terrainutil::heightfield terrain = hf;
+        shader.Shade(&image, &terrain, {3, 5, 1000, 1017});
+        const std::uint8_t *bits = image.bits();
+        return shaded{{bits, bits + image.bytes_per_row() * std::size_t(image.height())}, recorder.take()};
+    });
+    for (std::size_t i = 1; i < results.size(); ++i)
+        EXPECT_TRUE(results[i] == results[0]) << checked_thread_counts()[i] << " threads";
 }
 
 } // namespace
