@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -329,56 +330,129 @@ template <int N> struct planned_rings_kernel {
     }
 };
 
-// Runs the sweep on the padded grid: the interior of each column with
-// `kernel`, the rest wrapped.
-template <class Kernel>
+// The visits of one column from row `first` to row `end - 1` on the padded
+// grid: the interior with `kernel`, the rest wrapped.
+template <class Kernel> struct column_visits {
+    const padded_grid &g;
+    const Kernel &kernel;
+    wrapped_visits edge;
+    std::int32_t w, margin, lo, hi;
+
+    void operator()(std::int32_t x, std::int32_t first, std::int32_t end) const
+    {
+        if (x < margin || x > w - 1 - margin || lo > hi) {
+            for (std::int32_t y = first; y < end; ++y)
+                edge.visit(x, y);
+            return;
+        }
+        for (std::int32_t y = first; y < std::min(end, lo); ++y)
+            edge.visit(x, y);
+        const std::int32_t top = std::max(first, lo), bottom = std::min(end - 1, hi);
+        if (top <= bottom)
+            kernel.column(g.d + x + g.stride * top, bottom - top + 1);
+        for (std::int32_t y = std::max(first, hi + 1); y < end; ++y)
+            edge.visit(x, y);
+    }
+};
+
+// Hands `schedule` the column visits of `kernel`.
+template <class Kernel, class Schedule>
 void sweep(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, const Kernel &kernel,
-           float slough, float slough_width, const std::function<bool()> &stop)
+           float slough, float slough_width, const Schedule &schedule)
 {
-    const wrapped_visits edge{g, slough, slough_width};
     // Interior visits: the centre and its lowest neighbour take the offsets
     // exactly and their strokes stay inside the grid without wrapping.
     const std::int32_t margin = b.reach + 1;
     const bool interior =
         exact_span(margin - 1, w - margin, b.rings, true) && exact_span(margin - 1, h - margin, b.rings, false);
     const std::int32_t lo = interior ? margin : h, hi = interior ? h - 1 - margin : -1;
-    for (std::int32_t x = 0; x < w && !(stop && stop()); ++x) {
-        if (x < margin || x > w - 1 - margin || lo > hi) {
-            for (std::int32_t y = 0; y < h; ++y)
-                edge.visit(x, y);
-            continue;
-        }
-        for (std::int32_t y = 0; y < lo; ++y)
-            edge.visit(x, y);
-        kernel.column(g.d + x + g.stride * lo, hi - lo + 1);
-        for (std::int32_t y = hi + 1; y < h; ++y)
-            edge.visit(x, y);
-    }
+    schedule(column_visits<Kernel>{g, kernel, {g, slough, slough_width}, w, margin, lo, hi});
 }
 
-template <int N>
+template <int N, class Schedule>
 void sweep_with_planned_kernel(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b, float slough,
-                               float slough_width, const std::function<bool()> &stop)
+                               float slough_width, const Schedule &schedule)
 {
     planned_rings_kernel<N> kernel{{}, g.stride, {}};
     std::copy(b.change, b.change + N, kernel.change);
     for (int i = 0; i < 8; ++i)
         kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
-    sweep(g, w, h, b, kernel, slough, slough_width, stop);
+    sweep(g, w, h, b, kernel, slough, slough_width, schedule);
 }
 
 // The ring count is known only at run time, but each planned kernel is
 // compiled for one count so that its strokes unroll: this picks the kernel
 // whose N + 1 equals `b.rings` and runs it, or returns false when none does.
-template <std::size_t... N>
+template <class Schedule, std::size_t... N>
 bool sweep_with_matching_planned_kernel(const padded_grid &g, std::int32_t w, std::int32_t h, const sweep_brush &b,
-                                        float slough, float slough_width, const std::function<bool()> &stop,
+                                        float slough, float slough_width, const Schedule &schedule,
                                         std::index_sequence<N...>)
 {
     return ((b.rings == int(N) + 1
-                 ? (sweep_with_planned_kernel<int(N) + 1>(g, w, h, b, slough, slough_width, stop), true)
+                 ? (sweep_with_planned_kernel<int(N) + 1>(g, w, h, b, slough, slough_width, schedule), true)
                  : false) ||
             ...);
+}
+
+// Every column visit wrapped and on the brush's float path: for radii
+// beyond the offset table.
+struct no_interior {
+    void column(float *, std::int32_t) const {}
+};
+
+// Copies the heights into the padded grid, hands `schedule` the column
+// visits of the fastest kernel for this brush and copies the heights back.
+template <class Schedule>
+void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, const Schedule &schedule)
+{
+    const std::size_t w = hf.width(), h = hf.height(), stride = w + row_padding;
+    std::vector<float> &cells = scratch();
+    if (cells.size() < stride * h) {
+        try {
+            cells.resize(stride * h);
+        } catch (const std::bad_alloc &) {
+            throw not_enough_memory("a working copy of the map");
+        }
+    }
+    for (std::size_t y = 0; y < h; ++y)
+        std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
+    const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};
+
+    const std::int32_t wi = std::int32_t(w), hi = std::int32_t(h);
+    if (rings < 0) {
+        const no_interior kernel;
+        schedule(column_visits<no_interior>{g, kernel, {g, slough, slough_width}, wi, 0, hi, -1});
+    } else {
+        const sweep_brush b = make_sweep_brush(g.stride, slough, slough_width, rings);
+        if (!(rings <= planned_rings && table_matches_plan(rings) &&
+              sweep_with_matching_planned_kernel(g, wi, hi, b, slough, slough_width, schedule,
+                                                 std::make_index_sequence<planned_rings>{}))) {
+            runtime_rings_kernel kernel{b, g.stride, {}};
+            for (int i = 0; i < 8; ++i)
+                kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
+            sweep(g, wi, hi, b, kernel, slough, slough_width, schedule);
+        }
+    }
+
+    for (std::size_t y = 0; y < h; ++y)
+        std::copy_n(cells.data() + stride * y, w, hf.data() + w * y);
+}
+
+// The side of the tiled schedule's tiles, or 0 where that schedule is the
+// sequential one: 64, or the smallest power of two above 2R + 1 when larger,
+// R = floor(slough-width) + 2 being the farthest a visit reaches; the map
+// must hold an even number of tiles across and down. Same-phase tiles are a
+// tile apart, so no two of them reach the same sample, across the wrap too.
+std::uint32_t tile_side(std::uint32_t w, std::uint32_t h, float slough_width)
+{
+    if (!(slough_width < float(std::min(w, h))))
+        return 0;
+    const std::int64_t reach = std::max<std::int64_t>(0, std::int64_t(std::floor(slough_width)) + 2);
+    std::uint32_t side = 64;
+    while (side <= 2 * reach + 1)
+        side *= 2;
+    const auto even_tiles = [side](std::uint32_t length) { return length % side == 0 && (length / side) % 2 == 0; };
+    return even_tiles(w) && even_tiles(h) ? side : 0;
 }
 
 // Radii beyond the offset table: every stroke on the float path. One stroke
@@ -412,32 +486,46 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const
     hf.dirty = true;
     if (rings == 0)
         return; // the brush writes nothing, so the neighbour search has no effect
+    sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits) {
+        for (std::int32_t x = 0; x < std::int32_t(hf.width()) && !(stop && stop()); ++x)
+            visits(x, 0, std::int32_t(hf.height()));
+    });
+}
 
-    const std::size_t w = hf.width(), h = hf.height(), stride = w + row_padding;
-    std::vector<float> &cells = scratch();
-    if (cells.size() < stride * h) {
-        try {
-            cells.resize(stride * h);
-        } catch (const std::bad_alloc &) {
-            throw not_enough_memory("a working copy of the map");
+void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width, platform::worker_pool &workers,
+                              const std::function<bool()> &stop)
+{
+    const std::uint32_t side = tile_side(hf.width(), hf.height(), slough_width);
+    const int rings = ring_brush::ring_count(slough_width);
+    if (side == 0 || rings == 0) {
+        rain_erosion_sweep(hf, slough, slough_width, stop);
+        return;
+    }
+    hf.dirty = true;
+    const std::uint32_t across = hf.width() / side, down = hf.height() / side;
+    sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits) {
+        std::atomic<bool> stopped{false};
+        for (const auto &[px, py] : {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}}) {
+            // Tile i of the phase: tx ascending, then ty.
+            workers.for_each(std::size_t(across / 2) * (down / 2), [&](std::size_t i) {
+                if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const auto x0 = std::int32_t((px + 2 * std::uint32_t(i / (down / 2))) * side);
+                const auto y0 = std::int32_t((py + 2 * std::uint32_t(i % (down / 2))) * side);
+                for (std::int32_t x = x0; x < x0 + std::int32_t(side); ++x) {
+                    if (x > x0 && stop && stop()) {
+                        stopped.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    visits(x, y0, y0 + std::int32_t(side));
+                }
+            });
+            if (stopped.load(std::memory_order_relaxed))
+                return;
         }
-    }
-    for (std::size_t y = 0; y < h; ++y)
-        std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
-    const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};
-
-    const sweep_brush b = make_sweep_brush(g.stride, slough, slough_width, rings);
-    if (!(rings <= planned_rings && table_matches_plan(rings) &&
-          sweep_with_matching_planned_kernel(g, std::int32_t(w), std::int32_t(h), b, slough, slough_width, stop,
-                                             std::make_index_sequence<planned_rings>{}))) {
-        runtime_rings_kernel kernel{b, g.stride, {}};
-        for (int i = 0; i < 8; ++i)
-            kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
-        sweep(g, std::int32_t(w), std::int32_t(h), b, kernel, slough, slough_width, stop);
-    }
-
-    for (std::size_t y = 0; y < h; ++y)
-        std::copy_n(cells.data() + stride * y, w, hf.data() + w * y);
+    });
 }
 
 } // namespace terrainutil

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/worker_pool.h"
 #include "terrain/heightfield.h"
 
 namespace terrainutil
@@ -16,5 +17,16 @@ namespace terrainutil
 // Throws not_enough_memory, with the heights untouched, when there is no room
 // for the sweep's working copy of the map.
 void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop = {});
+
+// The same visits in tiles: the map is cut into square tiles wide enough that
+// tiles two apart never reach the same sample, and the four phases of tiles
+// (even or odd column of tiles, even or odd row) run one after the other,
+// the tiles of a phase on `workers` at once, each tile column by column, each
+// column from the top. The heights are the same bytes for any number of
+// workers. Where the map cannot hold an even number of tiles across and down
+// this is the sequential sweep. `stop` is asked before each column of a tile, possibly on
+// several threads at once; once it answers true no further column starts.
+void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width, platform::worker_pool &workers,
+                              const std::function<bool()> &stop = {});
 
 } // namespace terrainutil

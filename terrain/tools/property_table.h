@@ -23,8 +23,8 @@ float map_size(map_side side);
 // One property of a tool: {name, field, default} or, where the field starts
 // at another value than the default, {name, field, default, start}.
 template <class Tool> struct tool_property {
-    using field_type = std::variant<float Tool::*, std::int32_t Tool::*>;
-    using value_type = std::variant<float, std::int32_t, map_side>;
+    using field_type = std::variant<float Tool::*, std::int32_t Tool::*, std::string Tool::*>;
+    using value_type = std::variant<float, std::int32_t, map_side, const char *>;
 
     tool_property(const char *name, float Tool::*field, float value) : tool_property(name, field, value, value) {}
     tool_property(const char *name, float Tool::*field, float value, float start)
@@ -36,6 +36,10 @@ template <class Tool> struct tool_property {
     {
     }
     tool_property(const char *name, std::int32_t Tool::*field, std::int32_t value)
+        : name(name), field(field), default_value(value), start_value(value)
+    {
+    }
+    tool_property(const char *name, std::string Tool::*field, const char *value)
         : name(name), field(field), default_value(value), start_value(value)
     {
     }
@@ -107,6 +111,8 @@ template <class Tool> class property_table
                     tool.*field = resolved<value>(p.start_value);
                     if constexpr (std::is_same_v<value, float>)
                         tool.create_float_property(p.name, resolved<value>(p.default_value));
+                    else if constexpr (std::is_same_v<value, std::string>)
+                        tool.create_string_property(p.name, resolved<value>(p.default_value));
                     else
                         tool.create_int_property(p.name, resolved<value>(p.default_value));
                 },
@@ -121,6 +127,8 @@ template <class Tool> class property_table
                 [&](auto field) {
                     if constexpr (std::is_same_v<decltype(field), float Tool::*>)
                         tool.get_float_property(name_of(f), &(tool.*field));
+                    else if constexpr (std::is_same_v<decltype(field), std::string Tool::*>)
+                        tool.get_string_property(name_of(f), &(tool.*field));
                     else
                         tool.get_int_property(name_of(f), &(tool.*field));
                 },
@@ -140,19 +148,26 @@ template <class Tool> class property_table
   private:
     template <class T> static T resolved(const typename tool_property<Tool>::value_type &value)
     {
-        if (const map_side *side = std::get_if<map_side>(&value))
+        if constexpr (std::is_same_v<T, std::string>)
+            return std::get<const char *>(value);
+        else if (const map_side *side = std::get_if<map_side>(&value))
             return static_cast<T>(map_size(*side));
-        return std::get<T>(value);
+        else
+            return std::get<T>(value);
     }
 
     static property_type type_of(field_type field)
     {
-        return std::holds_alternative<float Tool::*>(field) ? property_type::float_value : property_type::int_value;
+        return std::holds_alternative<float Tool::*>(field)         ? property_type::float_value
+               : std::holds_alternative<std::string Tool::*>(field) ? property_type::string_value
+                                                                    : property_type::int_value;
     }
 
     palette_row row_of(const palette_entry<Tool> &entry) const
     {
         const char *name = name_of(entry.field);
+        if (type_of(entry.field) == property_type::string_value)
+            throw std::logic_error(std::string(Tool::script_name) + ": the palette has no row for a string");
         if (entry.field_y)
             return {palette_row::point, name, name_of(entry.field_y), 0, 0, 0, 0.0f};
         const auto kind =

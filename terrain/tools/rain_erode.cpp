@@ -1,7 +1,11 @@
 #include "terrain/tools/rain_erode.h"
 
+#include <optional>
+#include <string>
+
 #include "platform/conversions.h"
 #include "platform/status_sink.h"
+#include "platform/worker_pool.h"
 #include "terrain/rain_sweep.h"
 #include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
@@ -19,6 +23,7 @@ const property_table<rain_erode> &rain_erode::properties()
             // runs with it, which scripts see, so it stays.
             {"slough", &tool::slough, 0.1f, 0.01f},
             {"slough-width", &tool::slough_width, 1.5f},
+            {"schedule", &tool::schedule, sequential_schedule},
         },
         {
             slider_row(&tool::slough_width, 1, 3000, 0.01f),
@@ -52,15 +57,28 @@ void rain_erode::Run(terrainutil::heightfield *hf)
     }
     if (num_iterations > 0 && refused_non_finite(script_name, amount_property(), slough))
         return;
+    const bool tiled = schedule == tiled_schedule;
+    if (num_iterations > 0 && !tiled && schedule != sequential_schedule) {
+        refuse_run(script_name, std::string(properties().name_of(&rain_erode::schedule)) + " must be \"" +
+                                    sequential_schedule + "\" or \"" + tiled_schedule + "\"");
+        return;
+    }
     post_run_opening("Simulating rain erosion...");
-    // A wide brush makes one sweep take seconds, so the sweep itself asks too, once a column.
+    // A wide brush makes one sweep take seconds, so the sweep itself asks too,
+    // once a column (of each tile when tiled).
     const auto stop = [this] { return cancelled(); };
+    std::optional<platform::worker_pool> workers;
+    if (tiled)
+        workers.emplace();
     for (std::int32_t i = 0; i < num_iterations; ++i) {
         if (cancelled())
             return;
         progress = static_cast<float>(i) / static_cast<float>(num_iterations);
         platform::post_status_percent(progress);
-        terrainutil::rain_erosion_sweep(*hf, slough, slough_width, stop);
+        if (tiled)
+            terrainutil::rain_erosion_sweep_tiled(*hf, slough, slough_width, *workers, stop);
+        else
+            terrainutil::rain_erosion_sweep(*hf, slough, slough_width, stop);
     }
     progress = 100.0f;
 }

@@ -15,6 +15,10 @@ class rain_erode : public tool_base
 {
   public:
     static constexpr const char *script_name = "rain-erode";
+    // The values of "schedule": the sweep's own order, or tiles that run in
+    // parallel (terrain/rain_sweep.h).
+    static constexpr const char *sequential_schedule = "sequential";
+    static constexpr const char *tiled_schedule = "tiled";
 
     // What Input hands back.
     struct input_result {
@@ -40,6 +44,7 @@ class rain_erode : public tool_base
     std::int32_t num_iterations;
     float slough;
     float slough_width;
+    std::string schedule;
     float progress = 0.0f;
 };
 

@@ -6,7 +6,7 @@
 namespace terraintool
 {
 
-enum class property_type { int_value, float_value };
+enum class property_type { int_value, float_value, string_value };
 
 struct property_info {
     const char *name;

@@ -1,7 +1,9 @@
 #include <limits>
 
+#include "reference/rain_sweep.h"
 #include "reference/tool_reference.h"
 #include "support/tool_fixture.h"
+#include "support/worker_threads.h"
 #include "terrain/tools/rain_erode.h"
 
 namespace
@@ -94,6 +96,51 @@ TEST_F(RainErode, RefusesABrushThatWouldNotEndUnlessThereIsNoSweep)
     EXPECT_TRUE(same_heights(hf, before));
 
     tool.set_int_property("num-iterations", -1);
+    tool.apply();
+    EXPECT_EQ(sink.posts.size(), 2u);
+}
+
+using ThreadedRainErode = RainErode;
+
+TEST_F(ThreadedRainErode, TheTiledScheduleRunsTheTiledOrderOnAnyNumberOfThreads)
+{
+    hf = reference::random_terrain(256, 128, 12);
+    const terrainutil::heightfield start = hf;
+    std::string schedule;
+    tool.get_string_property("schedule", &schedule);
+    EXPECT_EQ(schedule, "sequential");
+    tool.set_int_property("num-iterations", 2);
+    tool.set_float_property("slough", 0.3f);
+    ASSERT_EQ(tool.set_string_property("schedule", "tiled"), 0);
+    EXPECT_EQ(tool.schedule, "tiled");
+    terrainutil::heightfield expected = start;
+    for (int i = 0; i < 2; ++i)
+        reference::rain_erosion_sweep_tiled(expected, 0.3f, 1.5f);
+    for (unsigned threads : checked_thread_counts()) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        scoped_worker_threads scope(threads);
+        hf = start;
+        sink.posts.clear();
+        tool.apply();
+        EXPECT_TRUE(same_heights(hf, expected));
+        EXPECT_EQ(sink.posts.size(), 4u);
+    }
+}
+
+TEST_F(RainErode, RefusesAnUnknownScheduleUnlessThereIsNoSweep)
+{
+    const terrainutil::heightfield before = hf;
+    tool.set_int_property("num-iterations", 1);
+    for (const char *schedule : {"", "Tiled", "tiled ", "parallel"}) {
+        SCOPED_TRACE(schedule);
+        tool.set_string_property("schedule", schedule);
+        const std::size_t from = printed().size();
+        tool.apply();
+        EXPECT_EQ(printed().substr(from), "rain-erode: schedule must be \"sequential\" or \"tiled\"\n");
+        EXPECT_TRUE(sink.posts.empty());
+        EXPECT_TRUE(same_heights(hf, before));
+    }
+    tool.set_int_property("num-iterations", 0);
     tool.apply();
     EXPECT_EQ(sink.posts.size(), 2u);
 }
