@@ -7,6 +7,7 @@
 #include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
+#include "terrain/tools/thermal_erode.h"
 #include "terrain/tools/tool_kinds.h"
 
 namespace v_toolbar
@@ -37,6 +38,7 @@ const std::vector<tool_row> &palette_content()
         listed("rain erode (global)", rain_erode::script_name, shared_icon),
         listed("fractal landscape generation", fractalizer::script_name, shared_icon),
         listed("fractal ridge deposit", fractal_deposit::script_name, shared_icon),
+        listed("thermal erode (global)", thermal_erode::script_name, shared_icon),
     };
     return content;
 }

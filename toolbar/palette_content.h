@@ -16,7 +16,7 @@ struct tool_row {
     std::vector<terraintool::palette_row> properties;
 };
 
-// The seven tools in the palette's order.
+// The seven tools in the palette's order, then the erosion models added to them.
 const std::vector<tool_row> &palette_content();
 
 } // namespace v_toolbar

@@ -27,7 +27,8 @@ class inert_view_object : public terrainscript::script_object
 
 // Everything the editor works on: the shader and its colours, the view's
 // registry entry, the two view commands, the heightfield (published through
-// hfMgr), the 1025 x 1025 terrain image and the seven tools, registered with
+// hfMgr), the 1025 x 1025 terrain image and the tools (the seven, then the erosion
+// models beside them), registered with
 // the engine and the object manager and attached to the set's run control. The terrain view and vellacor-cli build
 // it the same way; it stays alive as long as they run.
 class working_set
@@ -51,7 +52,7 @@ class working_set
     std::unique_ptr<platform::image_buffer> bitmap;
     // Every tool runs under it: cancelling and watching runs go through it.
     terraintool::run_control control;
-    // In registry order: "cf-builder" first, "fractal-deposit" last.
+    // In registry order: "cf-builder" first, the seven, then the erosion models.
     std::vector<std::unique_ptr<terraintool::tool_base>> tools;
 
   private:

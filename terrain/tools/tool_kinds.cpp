@@ -11,6 +11,7 @@
 #include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
+#include "terrain/tools/thermal_erode.h"
 
 namespace terraintool
 {
@@ -29,8 +30,15 @@ template <class Tool> tool_kind kind_of()
 const std::vector<tool_kind> &tool_kinds()
 {
     static const std::vector<tool_kind> kinds{
-        kind_of<collagen_builder>(), kind_of<collagen_peak_builder>(), kind_of<erode>(),           kind_of<deposit>(),
-        kind_of<rain_erode>(),       kind_of<fractalizer>(),           kind_of<fractal_deposit>(),
+        kind_of<collagen_builder>(),
+        kind_of<collagen_peak_builder>(),
+        kind_of<erode>(),
+        kind_of<deposit>(),
+        kind_of<rain_erode>(),
+        kind_of<fractalizer>(),
+        kind_of<fractal_deposit>(),
+        // Beyond the seven: erosion models that run on every core.
+        kind_of<thermal_erode>(),
     };
     return kinds;
 }

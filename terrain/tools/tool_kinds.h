@@ -17,11 +17,12 @@ struct tool_kind {
     std::unique_ptr<tool_base> (*make)();
 };
 
-// The seven tools, in the order the working set registers them.
+// The seven tools, then the erosion models added to them, in the order the
+// working set registers them.
 const std::vector<tool_kind> &tool_kinds();
 
 // The description of the tool registered under `script_name`; throws
-// std::out_of_range for a name that is none of the seven.
+// std::out_of_range for a name that is none of them.
 const tool_description &description_of(std::string_view script_name);
 
 } // namespace terraintool

@@ -41,10 +41,12 @@ const tool_case tools[] = {
      {"\"deposit-length\" = 2.0", "\"deposit-width\" = 3.0", "\"deposit-depth\" = 3.0", "\"maximum-change\" = 50.0",
       "\"rate-of-change\" = 0.9", "\"start-x\" = 10.0", "\"start-y\" = 10.0", "\"end-x\" = 40.0", "\"end-y\" = 40.0",
       "\"deposit-percent\" = 0.5"}},
-    {"rain-erode", {"\"num-iterations\" = 1", "\"slough\" = 0.1", "\"slough-width\" = 1.5"}},
+    {"rain-erode",
+     {"\"num-iterations\" = 1", "\"slough\" = 0.1", "\"slough-width\" = 1.5", "\"schedule\" = \"tiled\""}},
     {"fractal-builder",
      {"\"start-x\" = 0.0", "\"start-y\" = 0.0", "\"end-x\" = 16.0", "\"end-y\" = 16.0", "\"maximum-change\" = 50.0",
       "\"rate-of-change\" = 0.2"}},
+    {"thermal-erode", {"\"num-iterations\" = 2", "\"talus-angle\" = 30.0", "\"rate\" = 0.5"}},
 };
 
 // As typed: not a number, infinities (also by overflow), the largest floats,

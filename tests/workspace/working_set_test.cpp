@@ -25,6 +25,7 @@ TEST_F(working_set_test, RegistersTheSevenToolsInOrderUnderTheirNames)
         {"rain-erode", "terrain rain erosion tool"},
         {"fractal-builder", "terrain fractalizer tool"},
         {"fractal-deposit", "terrain fractal ridge deposit tool"},
+        {"thermal-erode", "terrain thermal erosion tool"},
     };
     ASSERT_EQ(set.tools.size(), std::size(registry));
     for (std::size_t i = 0; i < set.tools.size(); ++i) {
@@ -89,7 +90,7 @@ TEST(WorkingSet, OverwritesEarlierEntriesAndWithdrawsItsOwnWhenDestroyed)
     stand_in_command earlier_command;
     auto &registry = terrainscript::objectmgr()->objects;
     auto &e = *terrainscript::scriptengine();
-    for (const char *name : {"bitmap-editor-view", "cf-builder", "fractal-deposit"})
+    for (const char *name : {"bitmap-editor-view", "cf-builder", "thermal-erode"})
         registry[name] = &earlier;
     e.register_op("getmousepoint", &earlier_command);
     {
@@ -98,7 +99,7 @@ TEST(WorkingSet, OverwritesEarlierEntriesAndWithdrawsItsOwnWhenDestroyed)
         v_gui::working_set set(view, &view_object);
         EXPECT_EQ(registry["bitmap-editor-view"], &view_object);
         EXPECT_EQ(registry["cf-builder"], set.tools.front().get());
-        EXPECT_EQ(registry["fractal-deposit"], set.tools.back().get());
+        EXPECT_EQ(registry["thermal-erode"], set.tools.back().get());
         EXPECT_EQ(e.ops["getmousepoint"], set.mousepoint_op.get());
 
         std::ostringstream out, err;

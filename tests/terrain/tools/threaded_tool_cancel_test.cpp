@@ -20,6 +20,7 @@
 #include "terrain/tools/ridge_erode.h"
 #include "terrain/tools/run_control.h"
 #include "terrain/tools/stoppable_smooth.h"
+#include "terrain/tools/thermal_erode.h"
 
 namespace
 {
@@ -129,6 +130,25 @@ const endless_run endless_runs[] = {
          });
      },
      true},
+    {"tiled rain-erode",
+     [] {
+         return made<terraintool::rain_erode>([](auto &t) {
+             t.num_iterations = 2000000000;
+             t.schedule = terraintool::rain_erode::tiled_schedule;
+         });
+     },
+     true},
+    {"thermal-erode", [] { return made<terraintool::thermal_erode>([](auto &t) { t.num_iterations = 2000000000; }); },
+     true},
+    {"wide tiled rain-erode",
+     [] {
+         return made<terraintool::rain_erode>([](auto &t) {
+             t.num_iterations = 10;
+             t.slough_width = 200.0f;
+             t.schedule = terraintool::rain_erode::tiled_schedule;
+         });
+     },
+     true},
     {"fractal-builder",
      [] {
          return made<terraintool::fractalizer>([](auto &t) {
@@ -213,6 +233,14 @@ const short_run short_runs[] = {
     {"fractal-deposit", [] { return made<terraintool::fractal_deposit>([](auto &t) { t.deposit_percent = 0.25f; }); }},
     {"rain-erode", [] { return made<terraintool::rain_erode>([](auto &t) { t.num_iterations = 3; }); }},
     {"fractal-builder", [] { return made<terraintool::fractalizer>([](auto &) {}); }},
+    {"tiled rain-erode",
+     [] {
+         return made<terraintool::rain_erode>([](auto &t) {
+             t.num_iterations = 3;
+             t.schedule = terraintool::rain_erode::tiled_schedule;
+         });
+     }},
+    {"thermal-erode", [] { return made<terraintool::thermal_erode>([](auto &t) { t.num_iterations = 3; }); }},
 };
 
 class ToolUnderControl : public tool_test, public ::testing::WithParamInterface<short_run>

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "reference/random_terrain.h"
+#include "support/worker_threads.h"
+#include "terrain/thermal_erosion.h"
+
+namespace
+{
+
+double material(const terrainutil::heightfield &hf)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < std::size_t(hf.width()) * hf.height(); ++i)
+        sum += hf.data()[i];
+    return sum;
+}
+
+// The largest amount by which a drop to one of the eight neighbours exceeds
+// the talus slope (times the distance), across the wrap too.
+double steepest_excess(const terrainutil::heightfield &hf, double slope)
+{
+    double most = -INFINITY;
+    for (std::int64_t y = 0; y < hf.height(); ++y)
+        for (std::int64_t x = 0; x < hf.width(); ++x)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dx == 0 && dy == 0)
+                        continue;
+                    const double drop =
+                        double(hf.heightat(float(x), float(y))) -
+                        hf.heightat(float((x + dx) & (hf.width() - 1)), float((y + dy) & (hf.height() - 1)));
+                    most = std::max(most, drop - slope * std::sqrt(double(dx * dx + dy * dy)));
+                }
+    return most;
+}
+
+void erode(terrainutil::heightfield &hf, float slope, float rate, int steps, platform::worker_pool &workers)
+{
+    terrainutil::thermal_erosion erosion(slope, rate);
+    for (int i = 0; i < steps; ++i)
+        erosion.step(hf, workers);
+}
+
+TEST(ThermalErosion, ConservesMaterialAndLeavesNoSlopeAboveTheTalusAngle)
+{
+    struct row {
+        float slope, rate;
+        int steps;
+    };
+    for (const row r : {row{0.6f, 0.5f, 400}, row{1.0f, 1.0f, 400}, row{0.1f, 0.3f, 2000}}) {
+        SCOPED_TRACE(testing::Message() << "slope " << r.slope << ", rate " << r.rate);
+        terrainutil::heightfield hf = reference::random_terrain(64, 32, 5);
+        const double before = material(hf);
+        ASSERT_GT(steepest_excess(hf, r.slope), 50.0);
+        platform::worker_pool workers(4);
+        erode(hf, r.slope, r.rate, r.steps, workers);
+        EXPECT_NEAR(material(hf), before, before * 1e-6);
+        EXPECT_LT(steepest_excess(hf, r.slope), 0.05);
+    }
+}
+
+TEST(ThermalErosion, GroundWithinTheTalusAngleStaysAsItIs)
+{
+    terrainutil::heightfield hf(64, 64);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x)
+            hf.data()[y * 64 + x] = 100.0f + 0.25f * float(std::min(x, 64 - x) + std::min(y, 64 - y));
+    const terrainutil::heightfield before = hf;
+    platform::worker_pool workers(2);
+    erode(hf, 0.6f, 0.5f, 10, workers);
+    EXPECT_EQ(reference::first_difference(hf, before), -1);
+}
+
+TEST(ThreadedThermalErosion, SameBytesForEveryThreadCount)
+{
+    const terrainutil::heightfield start = reference::random_terrain(256, 128, 6, 0.001);
+    terrainutil::heightfield one = start;
+    platform::worker_pool single(1);
+    erode(one, 0.5f, 0.5f, 20, single);
+    for (unsigned threads : checked_thread_counts()) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        platform::worker_pool workers(threads);
+        terrainutil::heightfield hf = start;
+        erode(hf, 0.5f, 0.5f, 20, workers);
+        EXPECT_EQ(reference::first_difference(hf, one), -1);
+    }
+}
+
+} // namespace
