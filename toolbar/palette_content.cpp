@@ -4,6 +4,7 @@
 #include "terrain/tools/collagen_peak_builder.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/hydraulic_erode.h"
 #include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
@@ -38,6 +39,7 @@ const std::vector<tool_row> &palette_content()
         listed("rain erode (global)", rain_erode::script_name, shared_icon),
         listed("fractal landscape generation", fractalizer::script_name, shared_icon),
         listed("fractal ridge deposit", fractal_deposit::script_name, shared_icon),
+        listed("hydraulic erode (global)", hydraulic_erode::script_name, shared_icon),
         listed("thermal erode (global)", thermal_erode::script_name, shared_icon),
     };
     return content;

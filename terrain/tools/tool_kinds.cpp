@@ -7,6 +7,7 @@
 #include "terrain/tools/collagen_peak_builder.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/hydraulic_erode.h"
 #include "terrain/tools/property_table.h"
 #include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
@@ -38,6 +39,7 @@ const std::vector<tool_kind> &tool_kinds()
         kind_of<fractalizer>(),
         kind_of<fractal_deposit>(),
         // Beyond the seven: erosion models that run on every core.
+        kind_of<hydraulic_erode>(),
         kind_of<thermal_erode>(),
     };
     return kinds;

@@ -46,6 +46,9 @@ const tool_case tools[] = {
     {"fractal-builder",
      {"\"start-x\" = 0.0", "\"start-y\" = 0.0", "\"end-x\" = 16.0", "\"end-y\" = 16.0", "\"maximum-change\" = 50.0",
       "\"rate-of-change\" = 0.2"}},
+    {"hydraulic-erode",
+     {"\"num-iterations\" = 2", "\"rain\" = 0.01", "\"evaporation\" = 0.02", "\"capacity\" = 2.0", "\"erosion\" = 0.1",
+      "\"deposition\" = 0.1"}},
     {"thermal-erode", {"\"num-iterations\" = 2", "\"talus-angle\" = 30.0", "\"rate\" = 0.5"}},
 };
 

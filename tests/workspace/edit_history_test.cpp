@@ -158,7 +158,7 @@ TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
     set.control.set_observer(nullptr);
     EXPECT_EQ(seen.started,
               (std::vector<std::string>{"cf-builder", "cf-peak-builder", "ridge-erode", "ridge-deposit", "rain-erode",
-                                        "fractal-builder", "fractal-deposit", "thermal-erode"}));
+                                        "fractal-builder", "fractal-deposit", "hydraulic-erode", "thermal-erode"}));
     EXPECT_TRUE(seen.all_cancelled);
 }
 

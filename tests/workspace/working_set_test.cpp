@@ -25,6 +25,7 @@ TEST_F(working_set_test, RegistersTheSevenToolsInOrderUnderTheirNames)
         {"rain-erode", "terrain rain erosion tool"},
         {"fractal-builder", "terrain fractalizer tool"},
         {"fractal-deposit", "terrain fractal ridge deposit tool"},
+        {"hydraulic-erode", "terrain hydraulic erosion tool"},
         {"thermal-erode", "terrain thermal erosion tool"},
     };
     ASSERT_EQ(set.tools.size(), std::size(registry));

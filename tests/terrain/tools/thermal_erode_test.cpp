@@ -1,8 +1,7 @@
 #include <limits>
 #include <string>
 
-#include "support/tool_fixture.h"
-#include "support/worker_threads.h"
+#include "support/stepped_tool_fixture.h"
 #include "terrain/thermal_erosion.h"
 #include "terrain/tools/thermal_erode.h"
 
@@ -11,12 +10,7 @@ namespace
 
 using terraintool::thermal_erode;
 
-class ThermalErode : public tool_test
-{
-  protected:
-    void SetUp() override { roughen(hf, 31); }
-    thermal_erode tool;
-};
+using ThermalErode = stepped_tool_test<thermal_erode>;
 
 TEST_F(ThermalErode, RunsItsStepsAtTheTalusSlopeAndPostsEachOne)
 {
@@ -38,52 +32,20 @@ TEST_F(ThermalErode, RunsItsStepsAtTheTalusSlopeAndPostsEachOne)
 TEST_F(ThermalErode, RefusesValuesOutsideTheirRangesUnlessThereIsNoStep)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct row {
-        const char *property;
-        float value;
-        const char *said;
-    };
-    const row rows[] = {
+    expect_refusals({
         {"talus-angle", -1.0f, "thermal-erode: talus-angle must be from 0 to 89\n"},
         {"talus-angle", 90.0f, "thermal-erode: talus-angle must be from 0 to 89\n"},
         {"talus-angle", nan, "thermal-erode: talus-angle must be from 0 to 89\n"},
         {"rate", 1.5f, "thermal-erode: rate must be from 0 to 1\n"},
         {"rate", -inf, "thermal-erode: rate must be from 0 to 1\n"},
-    };
-    const terrainutil::heightfield before = hf;
-    tool.set_int_property("num-iterations", 2);
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.said);
-        thermal_erode fresh;
-        fresh.set_int_property("num-iterations", 2);
-        fresh.set_float_property(r.property, r.value);
-        const std::size_t from = printed().size();
-        fresh.apply();
-        EXPECT_EQ(printed().substr(from), r.said);
-        EXPECT_TRUE(sink.posts.empty());
-        EXPECT_TRUE(same_heights(hf, before));
-        fresh.set_int_property("num-iterations", 0);
-        fresh.apply();
-        EXPECT_EQ(sink.posts.size(), 2u);
-        sink.posts.clear();
-    }
+    });
 }
 
 using ThreadedThermalErode = ThermalErode;
 
 TEST_F(ThreadedThermalErode, SameHeightsForEveryThreadCount)
 {
-    hf = reference::random_terrain(128, 256, 32);
-    const terrainutil::heightfield start = hf;
-    tool.set_int_property("num-iterations", 5);
-    const auto results = results_by_thread_count<terrainutil::heightfield>([&] {
-        hf = start;
-        tool.apply();
-        return hf;
-    });
-    for (std::size_t i = 1; i < results.size(); ++i)
-        EXPECT_TRUE(same_heights(results[i], results[0])) << checked_thread_counts()[i] << " threads";
-    EXPECT_FALSE(same_heights(results[0], start));
+    expect_same_heights_for_every_thread_count(5);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "terrain/tools/collagen_peak_builder.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/hydraulic_erode.h"
 #include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
@@ -149,6 +150,8 @@ const endless_run endless_runs[] = {
          });
      },
      true},
+    {"hydraulic-erode",
+     [] { return made<terraintool::hydraulic_erode>([](auto &t) { t.num_iterations = 2000000000; }); }, true},
     {"fractal-builder",
      [] {
          return made<terraintool::fractalizer>([](auto &t) {
@@ -241,6 +244,7 @@ const short_run short_runs[] = {
          });
      }},
     {"thermal-erode", [] { return made<terraintool::thermal_erode>([](auto &t) { t.num_iterations = 3; }); }},
+    {"hydraulic-erode", [] { return made<terraintool::hydraulic_erode>([](auto &t) { t.num_iterations = 3; }); }},
 };
 
 class ToolUnderControl : public tool_test, public ::testing::WithParamInterface<short_run>
