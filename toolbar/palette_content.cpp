@@ -2,6 +2,7 @@
 
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/droplet_erode.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
 #include "terrain/tools/hydraulic_erode.h"
@@ -41,6 +42,7 @@ const std::vector<tool_row> &palette_content()
         listed("fractal ridge deposit", fractal_deposit::script_name, shared_icon),
         listed("hydraulic erode (global)", hydraulic_erode::script_name, shared_icon),
         listed("thermal erode (global)", thermal_erode::script_name, shared_icon),
+        listed("droplet erode (global)", droplet_erode::script_name, shared_icon),
     };
     return content;
 }

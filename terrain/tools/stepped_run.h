@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <variant>
 
 #include "terrain/tools/property_table.h"
 #include "terrain/tools/run_guards.h"
@@ -18,9 +19,9 @@ namespace terraintool
 void run_steps(const tool_base &tool, const char *title, std::int32_t steps,
                const std::function<void(std::int32_t)> &step);
 
-// The range a float property must lie in for a run to start.
+// The range a property must lie in for a run to start.
 template <class Tool> struct value_range {
-    float Tool::*field;
+    std::variant<float Tool::*, std::int32_t Tool::*> field;
     float lowest, highest;
 };
 
@@ -29,10 +30,10 @@ template <class Tool> struct value_range {
 template <class Tool> std::string range_refusal(const Tool &tool, std::initializer_list<value_range<Tool>> ranges)
 {
     for (const value_range<Tool> &r : ranges) {
-        const float v = tool.*r.field;
+        const float v = std::visit([&](auto field) { return static_cast<float>(tool.*field); }, r.field);
         if (!(v >= r.lowest && v <= r.highest))
-            return std::string(Tool::properties().name_of(r.field)) + " must be from " + limit_text(r.lowest) + " to " +
-                   limit_text(r.highest);
+            return std::string(std::visit([](auto field) { return Tool::properties().name_of(field); }, r.field)) +
+                   " must be from " + limit_text(r.lowest) + " to " + limit_text(r.highest);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/droplet_erode.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
 #include "terrain/tools/hydraulic_erode.h"
@@ -41,6 +42,7 @@ const std::vector<tool_kind> &tool_kinds()
         // Beyond the seven: erosion models that run on every core.
         kind_of<hydraulic_erode>(),
         kind_of<thermal_erode>(),
+        kind_of<droplet_erode>(),
     };
     return kinds;
 }

@@ -49,6 +49,9 @@ const tool_case tools[] = {
     {"hydraulic-erode",
      {"\"num-iterations\" = 2", "\"rain\" = 0.01", "\"evaporation\" = 0.02", "\"capacity\" = 2.0", "\"erosion\" = 0.1",
       "\"deposition\" = 0.1"}},
+    {"droplet-erode",
+     {"\"num-droplets\" = 200", "\"seed\" = 1", "\"lifetime\" = 20", "\"radius\" = 2", "\"inertia\" = 0.1",
+      "\"capacity\" = 4.0", "\"erosion\" = 0.3", "\"deposition\" = 0.3", "\"evaporation\" = 0.01"}},
     {"thermal-erode", {"\"num-iterations\" = 2", "\"talus-angle\" = 30.0", "\"rate\" = 0.5"}},
 };
 

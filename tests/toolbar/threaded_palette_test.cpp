@@ -28,11 +28,12 @@ TEST_F(ThreadedPalette, StartsHiddenWithTheSevenToolsFoldedAndNothingSelected)
     EXPECT_EQ(palette.height(), 201);
     EXPECT_GE(palette.width(), 251) << "wider where a point row needs it";
     EXPECT_TRUE(palette.windowFlags() & Qt::Tool);
-    EXPECT_EQ(labels_of(list()), (std::vector<std::string>{"collagen/faulting (peak)", "collagen/faulting (global)",
-                                                           "ridge erode", "ridge deposit", "rain erode (global)",
-                                                           "fractal landscape generation", "fractal ridge deposit",
-                                                           "hydraulic erode (global)", "thermal erode (global)"}));
-    const std::vector<int> rows{5, 3, 6, 6, 3, 4, 8, 6, 3};
+    EXPECT_EQ(labels_of(list()),
+              (std::vector<std::string>{"collagen/faulting (peak)", "collagen/faulting (global)", "ridge erode",
+                                        "ridge deposit", "rain erode (global)", "fractal landscape generation",
+                                        "fractal ridge deposit", "hydraulic erode (global)", "thermal erode (global)",
+                                        "droplet erode (global)"}));
+    const std::vector<int> rows{5, 3, 6, 6, 3, 4, 8, 6, 3, 8};
     for (int i = 0; i < list().topLevelItemCount(); ++i) {
         EXPECT_FALSE(list().topLevelItem(i)->isExpanded()) << i;
         EXPECT_EQ(list().topLevelItem(i)->childCount(), rows[std::size_t(i)]) << i;
@@ -99,10 +100,13 @@ TEST_F(ThreadedPalette, ListsEveryToolsPropertyRowsInOrderWithTheirSliderRanges)
         {real("rain", 1, 1000, 0.0001f), real("evaporation", 1, 1000, 0.001f), real("capacity", 1, 10000, 0.01f),
          real("erosion", 1, 100, 0.01f), real("deposition", 1, 100, 0.01f), whole("num-iterations", 1, 5000)},
         {real("talus-angle", 1, 8900, 0.01f), real("rate", 1, 100, 0.01f), whole("num-iterations", 1, 2000)},
+        {whole("num-droplets", 1, 5000000), whole("lifetime", 1, 64), whole("radius", 1, 8),
+         real("inertia", 0, 100, 0.01f), real("capacity", 1, 10000, 0.01f), real("erosion", 1, 100, 0.01f),
+         real("deposition", 1, 100, 0.01f), real("evaporation", 1, 1000, 0.001f)},
     };
-    const std::vector<std::string> names{"cf-peak-builder", "cf-builder",      "ridge-erode",
-                                         "ridge-deposit",   "rain-erode",      "fractal-builder",
-                                         "fractal-deposit", "hydraulic-erode", "thermal-erode"};
+    const std::vector<std::string> names{"cf-peak-builder", "cf-builder",      "ridge-erode",     "ridge-deposit",
+                                         "rain-erode",      "fractal-builder", "fractal-deposit", "hydraulic-erode",
+                                         "thermal-erode",   "droplet-erode"};
     ASSERT_EQ(list().topLevelItemCount(), int(expected.size()));
     for (int i = 0; i < list().topLevelItemCount(); ++i) {
         auto *button = static_cast<v_gui::cmndButton *>(list().topLevelItem(i));

@@ -156,9 +156,9 @@ TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
     for (const auto &tool : set.tools)
         tool->apply();
     set.control.set_observer(nullptr);
-    EXPECT_EQ(seen.started,
-              (std::vector<std::string>{"cf-builder", "cf-peak-builder", "ridge-erode", "ridge-deposit", "rain-erode",
-                                        "fractal-builder", "fractal-deposit", "hydraulic-erode", "thermal-erode"}));
+    EXPECT_EQ(seen.started, (std::vector<std::string>{"cf-builder", "cf-peak-builder", "ridge-erode", "ridge-deposit",
+                                                      "rain-erode", "fractal-builder", "fractal-deposit",
+                                                      "hydraulic-erode", "thermal-erode", "droplet-erode"}));
     EXPECT_TRUE(seen.all_cancelled);
 }
 

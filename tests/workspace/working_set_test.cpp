@@ -27,6 +27,7 @@ TEST_F(working_set_test, RegistersTheSevenToolsInOrderUnderTheirNames)
         {"fractal-deposit", "terrain fractal ridge deposit tool"},
         {"hydraulic-erode", "terrain hydraulic erosion tool"},
         {"thermal-erode", "terrain thermal erosion tool"},
+        {"droplet-erode", "terrain droplet erosion tool"},
     };
     ASSERT_EQ(set.tools.size(), std::size(registry));
     for (std::size_t i = 0; i < set.tools.size(); ++i) {
@@ -91,7 +92,7 @@ TEST(WorkingSet, OverwritesEarlierEntriesAndWithdrawsItsOwnWhenDestroyed)
     stand_in_command earlier_command;
     auto &registry = terrainscript::objectmgr()->objects;
     auto &e = *terrainscript::scriptengine();
-    for (const char *name : {"bitmap-editor-view", "cf-builder", "thermal-erode"})
+    for (const char *name : {"bitmap-editor-view", "cf-builder", "droplet-erode"})
         registry[name] = &earlier;
     e.register_op("getmousepoint", &earlier_command);
     {
@@ -100,7 +101,7 @@ TEST(WorkingSet, OverwritesEarlierEntriesAndWithdrawsItsOwnWhenDestroyed)
         v_gui::working_set set(view, &view_object);
         EXPECT_EQ(registry["bitmap-editor-view"], &view_object);
         EXPECT_EQ(registry["cf-builder"], set.tools.front().get());
-        EXPECT_EQ(registry["thermal-erode"], set.tools.back().get());
+        EXPECT_EQ(registry["droplet-erode"], set.tools.back().get());
         EXPECT_EQ(e.ops["getmousepoint"], set.mousepoint_op.get());
 
         std::ostringstream out, err;

@@ -13,6 +13,7 @@
 #include "support/tool_fixture.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/droplet_erode.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
 #include "terrain/tools/hydraulic_erode.h"
@@ -152,6 +153,8 @@ const endless_run endless_runs[] = {
      true},
     {"hydraulic-erode",
      [] { return made<terraintool::hydraulic_erode>([](auto &t) { t.num_iterations = 2000000000; }); }, true},
+    {"droplet-erode", [] { return made<terraintool::droplet_erode>([](auto &t) { t.num_droplets = 2000000000; }); },
+     true},
     {"fractal-builder",
      [] {
          return made<terraintool::fractalizer>([](auto &t) {
@@ -245,6 +248,7 @@ const short_run short_runs[] = {
      }},
     {"thermal-erode", [] { return made<terraintool::thermal_erode>([](auto &t) { t.num_iterations = 3; }); }},
     {"hydraulic-erode", [] { return made<terraintool::hydraulic_erode>([](auto &t) { t.num_iterations = 3; }); }},
+    {"droplet-erode", [] { return made<terraintool::droplet_erode>([](auto &t) { t.num_droplets = 500; }); }},
 };
 
 class ToolUnderControl : public tool_test, public ::testing::WithParamInterface<short_run>
