@@ -19,8 +19,6 @@ namespace
 constexpr float pipe_gain = 0.2f;
 // Flat ground still carries a little.
 constexpr float minimum_tilt = 0.05f;
-// Below this mean depth the water has no speed.
-constexpr float dry = 1e-6f;
 
 enum pipe { left, right, up, down };
 
@@ -84,10 +82,11 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
                 const float out = ((flux_[left][c] + flux_[right][c]) + flux_[up][c]) + flux_[down][c];
                 const float in = ((flux_[right][l] + flux_[left][r]) + flux_[down][u]) + flux_[up][d];
                 const float after = std::max(0.0f, depth + (in - out));
-                const float mean = 0.5f * (depth + after);
                 const float wx = 0.5f * ((flux_[right][l] - flux_[left][c]) + (flux_[right][c] - flux_[left][r]));
                 const float wy = 0.5f * ((flux_[down][u] - flux_[up][c]) + (flux_[down][c] - flux_[up][d]));
-                const float speed = mean > dry ? std::sqrt(wx * wx + wy * wy) / mean : 0.0f;
+                // Water carries what its discharge and the slope can move:
+                // where runoff gathers it cuts deeper, so channels grow.
+                const float discharge = std::sqrt(wx * wx + wy * wy);
 
                 // The sediment moves with the water: each sample keeps the
                 // share of its water that stays and gets the share of each
@@ -102,9 +101,7 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
                     (((share(l, flux_[right][l]) + share(r, flux_[left][r])) + share(u, flux_[down][u])) +
                      share(d, flux_[up][d]));
 
-                // A thin film carries little however fast it runs.
-                const float capacity =
-                    settings_.capacity * std::max(tilt_[c], minimum_tilt) * speed * std::min(after, 1.0f);
+                const float capacity = settings_.capacity * std::max(tilt_[c], minimum_tilt) * discharge;
                 float moved; // from the ground into the water
                 if (capacity > load)
                     // Never below the lowest neighbour: running water cuts no pits.

@@ -16,9 +16,9 @@ const property_table<hydraulic_erode> &hydraulic_erode::properties()
             {"num-iterations", &tool::num_iterations, 400},
             {"rain", &tool::rain, 0.01f},
             {"evaporation", &tool::evaporation, 0.02f},
-            {"capacity", &tool::capacity, 2.0f},
+            {"capacity", &tool::capacity, 3.0f},
             {"erosion", &tool::erosion, 0.1f},
-            {"deposition", &tool::deposition, 0.1f},
+            {"deposition", &tool::deposition, 0.3f},
         },
         {
             slider_row(&tool::rain, 1, 1000, 0.0001f),

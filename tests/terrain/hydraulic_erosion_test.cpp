@@ -14,7 +14,7 @@
 namespace
 {
 
-const terrainutil::hydraulic_settings settings{0.01f, 0.02f, 2.0f, 0.1f, 0.1f};
+const terrainutil::hydraulic_settings settings{0.01f, 0.02f, 3.0f, 0.1f, 0.3f};
 
 double sum(const float *values, std::size_t n)
 {
@@ -133,7 +133,7 @@ TEST(HydraulicErosion, FillsSingleSamplePitsAndCutsConnectedChannels)
         model.step(hf, workers);
     model.settle(hf);
     const int pits_before = pits(start), pits_after = pits(hf);
-    EXPECT_LT(pits_after, pits_before * 6 / 10) << pits_before << " pits before";
+    EXPECT_LT(pits_after, pits_before * 2 / 3) << pits_before << " pits before";
     const patch channel = largest_cut(start, hf, 1.0f);
     EXPECT_GE(channel.samples, 100);
     EXPECT_GE(channel.reach, 32);

@@ -19,7 +19,7 @@ TEST_F(HydraulicErode, RunsTheWaterModelAndLaysItsSedimentDownAtTheEnd)
     ASSERT_EQ(tool.set_float_property("rain", 0.5f), 0);
     terrainutil::heightfield expected = hf;
     platform::worker_pool one(1);
-    terrainutil::hydraulic_erosion model(64, 64, {0.5f, 0.02f, 2.0f, 0.1f, 0.1f});
+    terrainutil::hydraulic_erosion model(64, 64, {0.5f, 0.02f, 3.0f, 0.1f, 0.3f});
     for (int i = 0; i < 4; ++i)
         model.step(expected, one);
     model.settle(expected);
