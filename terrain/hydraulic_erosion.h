@@ -46,6 +46,8 @@ class hydraulic_erosion
     // Sine of the ground's slope at each sample, and the lowest ground of its
     // eight neighbours.
     std::vector<float> tilt_, floor_;
+    // Sediment per unit of water at each sample, for the transport.
+    std::vector<float> concentration_;
 };
 
 } // namespace terrainutil

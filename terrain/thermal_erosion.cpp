@@ -23,6 +23,7 @@ void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
 {
     const wrapped_grid grid{hf.width(), hf.height()};
     leaving_.resize(grid.size());
+    outflow_.resize(grid.size());
     next_.resize(grid.size());
     const float *h = hf.data();
     float allowed[8];
@@ -30,44 +31,49 @@ void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
     for (int i = 0; i < 8; ++i)
         allowed[i] = diagonal[i] ? diagonal_slope : talus_slope_;
 
-    // The excess drop from the sample at c to its neighbour n, as the sender
-    // and each receiver compute it.
-    const auto excess = [&](std::size_t c, std::size_t n, int i) { return (h[c] - h[n]) - allowed[i]; };
-    // What leaves the sample at c in all, and the sum of its excess drops.
-    const auto outflow = [&](std::int64_t x, std::int64_t y, float &sum) {
-        const std::size_t c = grid.at(x, y);
-        float most = 0.0f;
-        sum = 0.0f;
-        for (int i = 0; i < 8; ++i) {
-            const float e = excess(c, grid.at(x + dx[i], y + dy[i]), i);
-            if (e > 0.0f) {
-                sum += e;
-                most = std::max(most, e);
-            }
-        }
-        return rate_ * 0.5f * most;
+    const std::size_t w = grid.width;
+    const std::uint32_t wm = grid.width - 1, hm = grid.height - 1;
+    // The eight neighbours of (x, y), in the order of dx and dy.
+    const auto neighbours = [&](std::uint32_t x, std::uint32_t y, std::size_t(&n)[8]) {
+        const std::size_t rows[3] = {w * ((y - 1) & hm), w * y, w * ((y + 1) & hm)};
+        for (int i = 0; i < 8; ++i)
+            n[i] = rows[dy[i] + 1] + ((x + std::uint32_t(dx[i])) & wm);
     };
 
+    // What leaves each sample in all, and per unit of its excess drops. The
+    // excess drop from c to n is (h[c] - h[n]) - allowed, as the sender and
+    // each receiver compute it.
     for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t y = first; y < end; ++y)
             for (std::uint32_t x = 0; x < grid.width; ++x) {
-                float sum;
-                const float out = outflow(x, y, sum);
-                leaving_[grid.at(x, y)] = sum > 0.0f ? out / sum : 0.0f;
+                const std::size_t c = w * y + x;
+                std::size_t n[8];
+                neighbours(x, y, n);
+                float most = 0.0f, sum = 0.0f;
+                for (int i = 0; i < 8; ++i) {
+                    const float e = (h[c] - h[n[i]]) - allowed[i];
+                    if (e > 0.0f) {
+                        sum += e;
+                        most = std::max(most, e);
+                    }
+                }
+                const float out = rate_ * 0.5f * most;
+                outflow_[c] = out;
+                leaving_[c] = sum > 0.0f ? out / sum : 0.0f;
             }
     });
     for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t y = first; y < end; ++y)
             for (std::uint32_t x = 0; x < grid.width; ++x) {
-                const std::size_t c = grid.at(x, y);
-                float sum;
-                float v = h[c] - outflow(x, y, sum);
+                const std::size_t c = w * y + x;
+                std::size_t n[8];
+                neighbours(x, y, n);
+                float v = h[c] - outflow_[c];
                 for (int i = 0; i < 8; ++i) {
-                    // The neighbour that sees this sample as its neighbour 7 - i.
-                    const std::size_t n = grid.at(std::int64_t(x) + dx[i], std::int64_t(y) + dy[i]);
-                    const float e = excess(n, c, 7 - i);
+                    // This sample is the neighbour's neighbour 7 - i.
+                    const float e = (h[n[i]] - h[c]) - allowed[7 - i];
                     if (e > 0.0f)
-                        v += leaving_[n] * e;
+                        v += leaving_[n[i]] * e;
                 }
                 next_[c] = v;
             }
