@@ -37,8 +37,10 @@
 #include "script/object_manager.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
+#include "terrain/tools/droplet_erode.h"
 #include "terrain/tools/fractal_builder.h"
 #include "terrain/tools/fractal_deposit.h"
+#include "terrain/tools/hydraulic_erode.h"
 #include "terrain/tools/rain_erode.h"
 #include "terrain/tools/ridge_deposit.h"
 #include "terrain/tools/ridge_erode.h"
@@ -46,6 +48,7 @@
 #include "terrain/tools/run_control.h"
 #include "terrain/tools/run_guards.h"
 #include "terrain/tools/subdivision.h"
+#include "terrain/tools/thermal_erode.h"
 #include "terrain/tools/tool_kinds.h"
 #include "view/point_capture_target.h"
 #include "workspace/working_set.h"
@@ -124,6 +127,12 @@ void keep_run_small(terrainscript::script_object *object)
     } else if (auto *t = dynamic_cast<fractalizer *>(object)) {
         cap_side(t->start_x, t->end_x);
         cap_side(t->start_y, t->end_y);
+    } else if (auto *t = dynamic_cast<hydraulic_erode *>(object)) {
+        cap_count(t->num_iterations);
+    } else if (auto *t = dynamic_cast<thermal_erode *>(object)) {
+        cap_count(t->num_iterations);
+    } else if (auto *t = dynamic_cast<droplet_erode *>(object)) {
+        cap_count(t->num_droplets);
     }
 }
 
