@@ -61,6 +61,7 @@ void rain_erode::Run(terrainutil::heightfield *hf)
         progress = static_cast<float>(i) / static_cast<float>(num_iterations);
         platform::post_status_percent(progress);
         terrainutil::rain_erosion_sweep(*hf, slough, slough_width, stop);
+        iteration_ended(*hf);
     }
     progress = 100.0f;
 }
