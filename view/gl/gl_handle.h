@@ -1,20 +1,13 @@
 #pragma once
 
-#include <stdexcept>
 #include <utility>
 
 #include <epoxy/gl.h>
 
+#include "view/gl/gl_unavailable.h"
+
 namespace v_gui
 {
-
-// Why the 3D view cannot draw: no context, too old a version, a shader that
-// did not build.
-class gl_unavailable : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // One OpenGL object, deleted with its context current when the handle goes.
 template <class Deleter> class gl_handle

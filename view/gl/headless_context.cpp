@@ -13,12 +13,12 @@ struct headless_context::egl {
 
     ~egl()
     {
+        // The display is the process's one and stays initialised: terminating
+        // it unloads the driver, whose allocations would then look lost.
         if (context != EGL_NO_CONTEXT) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        if (display != EGL_NO_DISPLAY)
-            eglTerminate(display);
     }
 };
 
@@ -68,7 +68,6 @@ std::unique_ptr<headless_context> headless_context::create(std::string &why)
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(state->display, &major, &minor)) {
-        state->display = EGL_NO_DISPLAY;
         why = egl_error("eglInitialize");
         return nullptr;
     }
