@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -44,11 +45,16 @@ void BM_Orbit3D(benchmark::State &state)
     v_gui::offscreen_target target(1280, 720);
     v_gui::orbit_camera camera;
     target.draw(renderer, camera);
+    const std::clock_t cpu_before = std::clock();
     for (auto _ : state) {
         camera.azimuth_degrees += 1.0f;
         target.draw(renderer, camera);
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // The processor time of all the driver's threads per frame: what a busy
+    // machine cannot hide.
+    state.counters["cpu_ms_per_frame"] =
+        1000.0 * double(std::clock() - cpu_before) / CLOCKS_PER_SEC / double(state.iterations());
 }
 BENCHMARK(BM_Orbit3D)->ArgName("tiled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

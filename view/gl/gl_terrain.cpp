@@ -108,8 +108,9 @@ void gl_terrain::set_heights(const terrainutil::heightfield &hf)
     sunlight_stale_ = true;
 }
 
-// Level 0 holds the heights; each level above the maxima of 2 x 2 blocks of
-// the one below. The heights of every patch are noted on the way.
+// Level 0 holds the heights; level k the highest sample of the block of 2^k
+// samples a side centred on each multiple of 2^k. The heights of every
+// patch are noted on the way.
 void gl_terrain::upload_heights(const terrainutil::heightfield &hf)
 {
     patch_side_ = std::min({patch_samples, hf.width(), hf.height()});
@@ -130,21 +131,31 @@ void gl_terrain::upload_heights(const terrainutil::heightfield &hf)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     std::uint32_t w = hf.width(), h = hf.height();
-    std::vector<float> level(hf.data(), hf.data() + std::size_t(w) * h), coarser;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(w), GLsizei(h), 0, GL_RED, GL_FLOAT, hf.data());
+    // `aligned` holds the maxima of blocks that start at multiples of their
+    // side; the level uploaded holds those of blocks centred there instead,
+    // four aligned ones of half the side, so a vertex reads one texel.
+    std::vector<float> aligned(hf.data(), hf.data() + std::size_t(w) * h), coarser, centred;
     GLint k = 0;
-    for (;; ++k) {
-        glTexImage2D(GL_TEXTURE_2D, k, GL_R32F, GLsizei(w), GLsizei(h), 0, GL_RED, GL_FLOAT, level.data());
-        if (w == 1 || h == 1)
-            break;
-        coarser.resize(std::size_t(w / 2) * (h / 2));
-        for (std::uint32_t y = 0; y < h / 2; ++y)
-            for (std::uint32_t x = 0; x < w / 2; ++x) {
-                const float *top = &level[std::size_t(2 * y) * w + 2 * x], *below = top + w;
-                coarser[std::size_t(y) * (w / 2) + x] = std::max({top[0], top[1], below[0], below[1]});
+    while (w > 1 && h > 1) {
+        ++k;
+        const std::uint32_t cw = w / 2, ch = h / 2;
+        coarser.resize(std::size_t(cw) * ch);
+        centred.resize(std::size_t(cw) * ch);
+        auto at = [&](std::uint32_t x, std::uint32_t y) {
+            return aligned[std::size_t(y & (h - 1)) * w + (x & (w - 1))];
+        };
+        for (std::uint32_t y = 0; y < ch; ++y)
+            for (std::uint32_t x = 0; x < cw; ++x) {
+                coarser[std::size_t(y) * cw + x] =
+                    std::max({at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1)});
+                centred[std::size_t(y) * cw + x] =
+                    std::max({at(2 * x - 1, 2 * y - 1), at(2 * x, 2 * y - 1), at(2 * x - 1, 2 * y), at(2 * x, 2 * y)});
             }
-        level.swap(coarser);
-        w /= 2;
-        h /= 2;
+        glTexImage2D(GL_TEXTURE_2D, k, GL_R32F, GLsizei(cw), GLsizei(ch), 0, GL_RED, GL_FLOAT, centred.data());
+        aligned.swap(coarser);
+        w = cw;
+        h = ch;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, k);
 }
@@ -221,8 +232,14 @@ void gl_terrain::draw(const orbit_camera &camera, int width, int height)
     const glm::vec3 sun_map = sun_in_map(shader_);
     const glm::vec3 sun_world(sun_map.x, sun_map.z, sun_map.y);
     glBindVertexArray(no_vertices_.get());
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!levels_.empty())
+        draw_terrain(view, height);
 
-    glDisable(GL_DEPTH_TEST);
+    // The sky last, on what the terrain left: no pixel is shaded twice.
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(sky_program_.get());
     glUniformMatrix4fv(uniform(sky_program_, "inverse_view_projection"), 1, GL_FALSE,
@@ -230,9 +247,7 @@ void gl_terrain::draw(const orbit_camera &camera, int width, int height)
     glUniform3fv(uniform(sky_program_, "eye"), 1, glm::value_ptr(view.eye));
     glUniform3fv(uniform(sky_program_, "sun"), 1, glm::value_ptr(sun_world));
     glDrawArrays(GL_TRIANGLES, 0, 3);
-
-    if (!levels_.empty())
-        draw_terrain(view, height);
+    glDepthMask(GL_TRUE);
 }
 
 namespace
@@ -260,10 +275,7 @@ bool outside_view(const glm::mat4 &view_projection, glm::vec3 low, glm::vec3 hig
 
 void gl_terrain::draw_terrain(const camera_view &view, int viewport_height)
 {
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     use_with_heights(terrain_program_, "sunlight", sunlight_unit, sunlight_);
     const float relief = scene_.highest - scene_.lowest;
     glUniform1f(uniform(terrain_program_, "rim_bottom"), scene_.lowest - std::max(1.0f, 0.02f * relief));

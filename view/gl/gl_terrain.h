@@ -21,7 +21,7 @@ class gl_terrain
     // stays within `detail_pixels` on the screen; colour and light keep
     // every sample whatever the grid.
     static constexpr std::uint32_t patch_samples = 128;
-    static constexpr float detail_pixels = 3.0f;
+    static constexpr float detail_pixels = 4.0f;
 
     explicit gl_terrain(const lambertShader &shader);
 

@@ -9,7 +9,7 @@ void main()
 {
     vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
     screen = corner;
-    gl_Position = vec4(corner, 0.0, 1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
@@ -90,8 +90,8 @@ void main()
 )";
 
 // One patch of the grid: `cells` cells of `step` samples (2^level) from
-// `origin`, its heights the maxima of the blocks around its vertices, so a
-// far summit keeps its height. A rim of vertices hangs down to below the
+// `origin`, its heights the maxima of the blocks centred on its vertices
+// (mip level `level`), so a far summit keeps its height. A rim of vertices hangs down to below the
 // lowest ground: it closes the gaps to coarser neighbours and the map's sides.
 const char *const terrain_vertex = R"(#version 330 core
 uniform sampler2D heights;
@@ -107,26 +107,12 @@ uniform mat4 view_projection;
 out vec2 map;
 out float rim;
 
-// The highest sample of the block of `step` samples a side centred on `at`:
-// four blocks of half that side, one level down.
-float highest_around(ivec2 at)
-{
-    if (level == 0)
-        return texelFetch(heights, at & (size - 1), 0).r;
-    ivec2 half_size = size >> (level - 1);
-    ivec2 first = (at >> (level - 1)) - 1;
-    float h = texelFetch(heights, first & (half_size - 1), level - 1).r;
-    h = max(h, texelFetch(heights, (first + ivec2(1, 0)) & (half_size - 1), level - 1).r);
-    h = max(h, texelFetch(heights, (first + ivec2(0, 1)) & (half_size - 1), level - 1).r);
-    return max(h, texelFetch(heights, (first + ivec2(1, 1)) & (half_size - 1), level - 1).r);
-}
-
 void main()
 {
     ivec2 g = ivec2(gl_VertexID % (cells + 3), gl_VertexID / (cells + 3)) - 1;
     bool on_rim = any(lessThan(g, ivec2(0))) || any(greaterThan(g, ivec2(cells)));
     ivec2 at = origin + clamp(g, ivec2(0), ivec2(cells)) * step;
-    float h = on_rim ? rim_bottom : highest_around(at);
+    float h = on_rim ? rim_bottom : texelFetch(heights, (at & (size - 1)) >> level, level).r;
     rim = on_rim ? 1.0 : 0.0;
     map = (vec2(at) + 0.5) / vec2(size);
     gl_Position = view_projection * vec4(float(at.x) + tile.x, h * z_scale, float(at.y) + tile.y, 1.0);

@@ -3,7 +3,7 @@
 namespace v_gui::shaders
 {
 
-// A triangle that covers the whole viewport; no vertex data.
+// A triangle that covers the whole viewport at the far plane; no vertex data.
 extern const char *const full_screen_vertex;
 // The map's colour and light per sample, as the 2D view shades it, dimmed
 // where the sun is hidden.
