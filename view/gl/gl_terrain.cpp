@@ -92,11 +92,7 @@ gl_terrain::gl_terrain(const lambertShader &shader) : shader_(shader)
 void gl_terrain::set_heights(const terrainutil::heightfield &hf)
 {
     const bool resized = hf.width() != scene_.width || hf.height() != scene_.height || levels_.empty();
-    scene_.width = hf.width();
-    scene_.height = hf.height();
-    const auto [lowest, highest] = std::minmax_element(hf.data(), hf.data() + std::size_t(hf.width()) * hf.height());
-    scene_.lowest = *lowest;
-    scene_.highest = *highest;
+    scene_ = scene_of(hf, scene_.z_scale, scene_.tiled);
     upload_heights(hf);
     if (resized) {
         bind_texture(sunlight_unit, sunlight_);

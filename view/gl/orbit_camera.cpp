@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -13,13 +14,27 @@ glm::vec3 world_point(float column, float row, float height, float z_scale)
     return {column, height * z_scale, row};
 }
 
+terrain_scene scene_of(const terrainutil::heightfield &hf, float z_scale, bool tiled)
+{
+    const float *first = hf.data(), *end = first + std::size_t(hf.width()) * hf.height();
+    const auto [low, high] = std::minmax_element(first, end);
+    terrain_scene s;
+    s.width = hf.width();
+    s.height = hf.height();
+    s.z_scale = z_scale;
+    s.lowest = *low;
+    s.highest = *high;
+    s.middle = float(std::accumulate(first, end, 0.0) / double(end - first));
+    s.tiled = tiled;
+    return s;
+}
+
 camera_view camera_matrices(const orbit_camera &camera, const terrain_scene &scene, float aspect)
 {
     const float span = float(scene.width) * float(scene.tiles());
-    const float middle_height = 0.5f * (scene.lowest + scene.highest);
     const glm::vec3 target =
         world_point(0.5f * span + camera.pan_x, 0.5f * float(scene.height) * float(scene.tiles()) + camera.pan_y,
-                    middle_height, scene.z_scale);
+                    scene.middle, scene.z_scale);
     const float azimuth = glm::radians(camera.azimuth_degrees);
     const float elevation =
         glm::radians(std::clamp(camera.elevation_degrees, -max_elevation_degrees, max_elevation_degrees));

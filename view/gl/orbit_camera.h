@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "terrain/heightfield.h"
+
 namespace v_gui
 {
 
@@ -16,11 +18,17 @@ struct terrain_scene {
     float z_scale = 1.0f;
     float lowest = 0.0f;
     float highest = 0.0f;
+    // The mean height: the camera looks at it, so that the ground stays in
+    // view beside a lone spire.
+    float middle = 0.0f;
     bool tiled = false;
 
     // How many map widths the shown area spans on each side.
     int tiles() const { return tiled ? 2 : 1; }
 };
+
+// The scene of `hf` at that scale.
+terrain_scene scene_of(const terrainutil::heightfield &hf, float z_scale, bool tiled);
 
 // A camera that circles a point above the middle of the shown area.
 // Azimuth 0 looks from the south (the bottom rows of the map) to the north,

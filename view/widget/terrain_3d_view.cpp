@@ -82,10 +82,7 @@ void terrain3dView::paintGL()
 void terrain3dView::setHeights(const terrainutil::heightfield &hf)
 {
     heights_ = hf;
-    const auto [low, high] =
-        std::minmax_element(heights_.data(), heights_.data() + std::size_t(heights_.width()) * heights_.height());
-    lowest_ = *low;
-    highest_ = *high;
+    scene_ = scene_of(heights_, z_scale_, tiled_);
     heights_stale_ = true;
     update();
 }
@@ -111,11 +108,7 @@ void terrain3dView::setTiled(bool tiled)
 
 terrain_scene terrain3dView::scene() const
 {
-    terrain_scene s;
-    s.width = heights_.width();
-    s.height = heights_.height();
-    s.lowest = lowest_;
-    s.highest = highest_;
+    terrain_scene s = scene_;
     s.z_scale = z_scale_;
     s.tiled = tiled_;
     return s;

@@ -62,7 +62,8 @@ class terrain3dView : public QOpenGLWidget
     std::unique_ptr<terrain_renderer> renderer_;
     QMetaObject::Connection context_going_;
     terrainutil::heightfield heights_;
-    float lowest_ = 100.0f, highest_ = 100.0f;
+    // Of the heights; the scale and tiling are the view's own.
+    terrain_scene scene_;
     bool heights_stale_ = true;
     orbit_camera camera_;
     float z_scale_ = 1.0f;

@@ -9,12 +9,7 @@ namespace
 
 v_gui::terrain_scene scene_for(const terrainutil::heightfield &hf, bool tiled)
 {
-    const auto [low, high] = std::minmax_element(hf.data(), hf.data() + std::size_t(hf.width()) * hf.height());
-    v_gui::terrain_scene s;
-    s.lowest = *low;
-    s.highest = *high;
-    s.tiled = tiled;
-    return s;
+    return v_gui::scene_of(hf, 1.0f, tiled);
 }
 
 // How far apart two map points are, across the wrap where that is shorter.

@@ -28,15 +28,7 @@ v_gui::camera_view view_of(const v_gui::render_request &r, const v_gui::terrain_
 
 v_gui::terrain_scene scene_of(const terrainutil::heightfield &hf, const v_gui::render_request &r)
 {
-    const auto [low, high] = std::minmax_element(hf.data(), hf.data() + std::size_t(hf.width()) * hf.height());
-    v_gui::terrain_scene s;
-    s.width = hf.width();
-    s.height = hf.height();
-    s.z_scale = r.z_scale;
-    s.lowest = *low;
-    s.highest = *high;
-    s.tiled = r.tiled;
-    return s;
+    return v_gui::scene_of(hf, r.z_scale, r.tiled);
 }
 
 // For each column of the picture, the row nearest the top that any sample of
@@ -51,7 +43,8 @@ std::vector<float> predicted_outline(const terrainutil::heightfield &hf, const v
             const float h = flat_height.value_or(hf.data()[std::size_t(row) * hf.width() + col]);
             const auto p = v_gui::project(view, v_gui::world_point(float(col), float(row), h, z_scale), width, height);
             if (p && p->x >= 0.0f && p->x < float(width))
-                outline[std::size_t(p->x)] = std::min(outline[std::size_t(p->x)], p->y);
+                // Above the picture, the terrain reaches its top row.
+                outline[std::size_t(p->x)] = std::min(outline[std::size_t(p->x)], std::max(0.0f, p->y));
         }
     return outline;
 }
