@@ -20,6 +20,7 @@
 #include "script/engine.h"
 #include "script_reader.h"
 #include "terrain/io/exchange_format.h"
+#include "view/gl/offscreen_render.h"
 #include "view/png_writer.h"
 #include "view/point_capture_target.h"
 #include "workspace/terrain_actions.h"
@@ -217,6 +218,32 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
                 errors))
             return exit_refused;
         if (interrupted_after(name_of(options.png)))
+            return exit_interrupted;
+    }
+    if (!options.png_3d.empty()) {
+        v_gui::render_request request;
+        request.camera.azimuth_degrees = options.camera_azimuth;
+        request.camera.elevation_degrees = options.camera_elevation;
+        request.camera.distance = options.camera_distance;
+        request.z_scale = float(options.exports.z_scale);
+        request.width = options.render_width;
+        request.height = options.render_height;
+        std::string error;
+        std::optional<platform::image_buffer> image = v_gui::render_headless(*set.hf, set.shader, request, error);
+        if (!image) {
+            report(errors, "cannot draw " + options.png_3d + " in 3D: " + error);
+            return exit_refused;
+        }
+        if (!write_output(
+                [&] {
+                    v_gui::action_result written;
+                    written.done =
+                        v_gui::write_png(*image, request.width, request.height, options.png_3d, written.error);
+                    return written;
+                },
+                errors))
+            return exit_refused;
+        if (interrupted_after(options.png_3d))
             return exit_interrupted;
     }
     return status;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,8 @@ namespace cli
 
 const char *const usage_text =
     "usage: vellacor-cli [--seed N] [--open FILE] [--import FILE] [--save FILE] [--export FILE]\n"
-    "                    [--png FILE] [--threads N] [--quiet] [SCRIPT ...]\n"
+    "                    [--png FILE] [--png-3d FILE [--camera A,E,D] [--render-size WxH]]\n"
+    "                    [--threads N] [--quiet] [SCRIPT ...]\n"
     "\n"
     "Runs terrainscript on the editor's 1024 x 1024 terrain without a display. Scripts run in\n"
     "order, after --open and --import; standard input is read when no SCRIPT is given or for \"-\".\n"
@@ -49,6 +51,12 @@ const char *const usage_text =
     "                 their edge samples\n"
     "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
     "                 to standard output\n"
+    "  --png-3d FILE  write the terrain seen in 3D as an RGB PNG at the end, drawn with OpenGL\n"
+    "                 without a display\n"
+    "  --camera A,E,D the 3D camera: azimuth and elevation in degrees (azimuth 0 looks north,\n"
+    "                 elevation -89 to 89) and distance in map widths; 45,35,1.6 unless given\n"
+    "                 --z-scale scales its heights too (height units per sample spacing)\n"
+    "  --render-size WxH  the 3D image's size, 1 to 8192 each way; 1280x720 unless given\n"
     "  --threads N    use N threads (1 to 1024) for the parallel work; every core by default.\n"
     "                 The results are the same for any N\n"
     "  --quiet        no engine traces on standard error\n"
@@ -63,8 +71,8 @@ const char *const usage_text =
     "with nothing more written.\n"
     "\n"
     "Exit status: 0 when every line succeeded, 1 when some line did not, 2 on a usage\n"
-    "error, an unreadable script, a refused --open or --import or a failed --save, --export\n"
-    "or --png, 130 when interrupted.\n"
+    "error, an unreadable script, a refused --open or --import, a failed --save, --export,\n"
+    "--png or --png-3d or no OpenGL for --png-3d, 130 when interrupted.\n"
     "\n"
     "example:\n"
     "  vellacor-cli --seed 42 --png mountain.png examples/mountain.ts\n";
@@ -83,7 +91,11 @@ bool parse_number(std::string_view text, std::uint32_t &number)
 bool check_exports(const options &out, std::string &error)
 {
     const terrainutil::export_options &exports = out.exports;
-    const bool shaped = exports != terrainutil::export_options{};
+    // --z-scale serves the 3D render as well.
+    terrainutil::export_options beyond_3d = exports;
+    if (!out.png_3d.empty())
+        beyond_3d.z_scale = terrainutil::export_options{}.z_scale;
+    const bool shaped = beyond_3d != terrainutil::export_options{};
     const bool maps = !exports.normal_map.empty() || !exports.slope_map.empty() || !exports.splat_map.empty();
     if (shaped && out.export_file.empty() && !maps)
         error = "the export options (--export-size, --tiles, the scales...) need --export or a map";
@@ -97,6 +109,60 @@ bool check_exports(const options &out, std::string &error)
             error = "--import-range needs a 16-bit --import (.png, .r16 or .pgm)";
     }
     return error.empty();
+}
+
+// Comma-separated finite numbers, exactly `count` of them.
+bool parse_floats(std::string_view text, float *values, int count)
+{
+    const char *at = text.data(), *end = text.data() + text.size();
+    for (int i = 0; i < count; ++i) {
+        auto [stop, result] = std::from_chars(at, end, values[i]);
+        if (result != std::errc() || !std::isfinite(values[i]))
+            return false;
+        if (i + 1 < count && (stop == end || *stop != ','))
+            return false;
+        at = stop + (i + 1 < count ? 1 : 0);
+    }
+    return at == end;
+}
+
+bool parse_size(std::string_view text, int &width, int &height)
+{
+    const char *end = text.data() + text.size();
+    auto [x, first] = std::from_chars(text.data(), end, width);
+    if (first != std::errc() || x == end || *x != 'x')
+        return false;
+    auto [stop, second] = std::from_chars(x + 1, end, height);
+    return second == std::errc() && stop == end && width >= 1 && width <= 8192 && height >= 1 && height <= 8192;
+}
+
+// The options of the 3D render; false with `error` set when the value is not one.
+bool parse_render_option(std::string_view name, std::string_view value, options &out, std::string &error)
+{
+    const std::string shown = "\"" + std::string(value) + "\"";
+    if (name == "--camera") {
+        float v[3];
+        if (!parse_floats(value, v, 3) || v[1] < -89.0f || v[1] > 89.0f || !(v[2] > 0.0f)) {
+            error = "--camera needs AZIMUTH,ELEVATION,DISTANCE: degrees, degrees from -89 to 89 and map widths "
+                    "above 0, not " +
+                    shown;
+            return false;
+        }
+        out.camera_azimuth = v[0];
+        out.camera_elevation = v[1];
+        out.camera_distance = v[2];
+        return true;
+    }
+    if (!parse_size(value, out.render_width, out.render_height)) {
+        error = "--render-size needs WIDTHxHEIGHT, each from 1 to 8192, not " + shown;
+        return false;
+    }
+    return true;
+}
+
+bool is_render_option(std::string_view name)
+{
+    return name == "--camera" || name == "--render-size";
 }
 
 } // namespace
@@ -149,8 +215,10 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                               : name == "--save"   ? &out.save
                               : name == "--export" ? &out.export_file
                               : name == "--png"    ? &out.png
+                              : name == "--png-3d" ? &out.png_3d
                                                    : nullptr;
-        if (!target && !exporting && name != "--seed" && name != "--import-range" && name != "--threads") {
+        if (!target && !exporting && name != "--seed" && name != "--import-range" && name != "--threads" &&
+            !is_render_option(name)) {
             error = "unknown option " + std::string(arg);
             return false;
         }
@@ -167,6 +235,11 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                 return false;
             }
             *target = value;
+            continue;
+        }
+        if (is_render_option(name)) {
+            if (!parse_render_option(name, value, out, error))
+                return false;
             continue;
         }
         if (exporting) {

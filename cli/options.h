@@ -28,6 +28,11 @@ struct options {
     // How --export writes, and how --import reads 16-bit samples.
     terrainutil::export_options exports;
     std::optional<terrainutil::import_range> import_range;
+    // The 3D render: the camera's azimuth and elevation in degrees and its
+    // distance in map widths, and the image's size; --z-scale scales its heights.
+    std::string png_3d;
+    float camera_azimuth = 45.0f, camera_elevation = 35.0f, camera_distance = 1.6f;
+    int render_width = 1280, render_height = 720;
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -210,6 +210,8 @@ beWindow::~beWindow()
     // Gone from the screen at once; runs in progress or queued stop early,
     // since nothing of the terrain outlives the window.
     hide();
+    // It follows the view, which goes before it otherwise.
+    delete view_3d;
     view->workingSet().control.cancel_all();
     view->waitForRuns();
     scripts_.reset();
@@ -241,6 +243,15 @@ void beWindow::cancelRun()
 void beWindow::cancelPointRequest()
 {
     scripts_->post_task([] { end_point_request(*terrainscript::scriptengine()); });
+}
+
+void beWindow::show3dView()
+{
+    if (!view_3d)
+        view_3d = new terrain3dWindow(*view, this);
+    view_3d->show();
+    view_3d->raise();
+    view_3d->activateWindow();
 }
 
 void beWindow::buildMenus()
@@ -295,6 +306,8 @@ void beWindow::buildMenus()
     QMenu *view_menu = menuBar()->addMenu("&View");
     tool_palette_action = add_tool_palette_action(*view_menu, *this);
     addZoomActions(*view_menu);
+    view_3d_action = view_menu->addAction("&3D View", this, &beWindow::show3dView);
+    view_3d_action->setShortcut(QKeySequence(Qt::Key_F3));
 
     QMenu *help = menuBar()->addMenu("&Help");
     help->addAction("&Tools", tools_help_window, &tools_help::refreshAndShow);

@@ -22,6 +22,7 @@
 #include "view/looper.h"
 #include "view/widget/be_view.h"
 #include "view/widget/gui_queue.h"
+#include "view/widget/terrain_3d_window.h"
 #include "workspace/edit_history.h"
 #include "workspace/terrain_actions.h"
 
@@ -67,6 +68,8 @@ class beWindow : public QMainWindow, public looper
     void cancelRun();
     // Ends the point request that waits, if any: the next line is a command again.
     void cancelPointRequest();
+    // Opens the window "3d-view", made the first time.
+    void show3dView();
 
     // Takes the size and place the window had when it was last closed, else
     // a size that shows the terrain whole where the screen allows.
@@ -96,6 +99,9 @@ class beWindow : public QMainWindow, public looper
     QAction *cancel_point_action;
     QAction *tool_palette_action;
     tools_help *tools_help_window;
+    QAction *view_3d_action;
+    // Null until first opened.
+    terrain3dWindow *view_3d = nullptr;
 
   protected:
     void closeEvent(QCloseEvent *e) override;

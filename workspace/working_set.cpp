@@ -49,6 +49,7 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     // The fractalizer's constructor reads the map's size through hfMgr.
     _height_field_ = hf.get();
 
+    control.set_iteration_listener(&live);
     for (const terraintool::tool_kind &kind : terraintool::tool_kinds()) {
         const char *name = kind.description().script_name;
         tools.push_back(kind.make());

@@ -11,6 +11,7 @@
 #include "view/lambert_shader.h"
 #include "view/point_capture_target.h"
 #include "view/view_commands.h"
+#include "workspace/live_heights.h"
 
 namespace v_gui
 {
@@ -50,6 +51,9 @@ class working_set
     std::unique_ptr<terrainscript::list_op> list_op;
     std::unique_ptr<terrainutil::heightfield> hf;
     std::unique_ptr<platform::image_buffer> bitmap;
+    // Copies of the heights between the iterations of a run, for a view
+    // that follows it; before the control, which tells it of iterations.
+    live_heights live;
     // Every tool runs under it: cancelling and watching runs go through it.
     terraintool::run_control control;
     // In registry order: "cf-builder" first, the seven, then the erosion models.

@@ -71,6 +71,7 @@ void collagen_builder::Run(terrainutil::heightfield *hf)
         const float y2 = static_cast<float>(random() % span_y);
         report_fault_progress(progress, i, num_iterations);
         fault_walk(*hf, x1, y1, x2, y2, ridge_height, ridge_width, control());
+        iteration_ended(*hf);
     }
     smooth_unless_stopped(*hf, 0.0f, 0.0f, static_cast<float>(hf->width()), static_cast<float>(hf->height()),
                           control());

@@ -103,6 +103,7 @@ void collagen_peak_builder::Run(terrainutil::heightfield *hf)
         const auto y2 = static_cast<float>(static_cast<double>(ye) + 0.00001);
         report_fault_progress(progress, i, num_iterations);
         fault_walk(*hf, sx, sy, x2, y2, ridge_height, ridge_width, control());
+        iteration_ended(*hf);
     }
     platform::post_status_title("Smoothing...");
     smooth_unless_stopped(*hf, sx - peak_size, sy - peak_size, sx + peak_size, sy + peak_size, control());

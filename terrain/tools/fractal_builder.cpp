@@ -128,6 +128,7 @@ void fractalizer::Run(terrainutil::heightfield *hf)
         const float ya = sy + static_cast<float>(random() % wy);
         const float yb = sy + static_cast<float>(random() % wy);
         fractilize(hf, std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), maximum_change);
+        iteration_ended(*hf);
     }
     for (int pass = 0; pass < 2; ++pass)
         smooth_unless_stopped(*hf, sx - 3.0f, sy - 3.0f, ex + 3.0f, ey + 3.0f, control());

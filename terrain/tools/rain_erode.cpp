@@ -79,6 +79,7 @@ void rain_erode::Run(terrainutil::heightfield *hf)
             terrainutil::rain_erosion_sweep_tiled(*hf, slough, slough_width, *workers, stop);
         else
             terrainutil::rain_erosion_sweep(*hf, slough, slough_width, stop);
+        iteration_ended(*hf);
     }
     progress = 100.0f;
 }

@@ -83,6 +83,7 @@ void walk_ridges(terrainutil::heightfield &hf, const ridge_line &line, const run
         hf.smoothregion(std::move(walked), meter);
         if (meter.stopped())
             return;
+        iteration_ended(control, hf);
         t = t + line.percent;
     } while (t <= 1.0f);
 }

@@ -25,6 +25,16 @@ class run_observer
     virtual bool put_back(terrainutil::heightfield &) { return false; }
 };
 
+// Told between the iterations of every run, on the run's thread, with the
+// heights as they stand then: a whole state, never one half written. It must
+// be cheap: runs call it often.
+class iteration_listener
+{
+  public:
+    virtual ~iteration_listener() = default;
+    virtual void iteration_ended(const terrainutil::heightfield &hf) = 0;
+};
+
 // Cooperative cancellation of the tool run in progress, and the observer of
 // every run. The working set owns one and hands it to each of its tools.
 //
@@ -52,6 +62,18 @@ class run_control
     void set_observer(run_observer *observer) noexcept { observer_.store(observer, std::memory_order_release); }
     run_observer *observer() const noexcept { return observer_.load(std::memory_order_acquire); }
 
+    // Installed before any run and kept while runs may go on; null for none.
+    void set_iteration_listener(iteration_listener *listener) noexcept
+    {
+        listener_.store(listener, std::memory_order_release);
+    }
+    // The run in progress finished one iteration.
+    void iteration_ended(const terrainutil::heightfield &hf) const
+    {
+        if (iteration_listener *listener = listener_.load(std::memory_order_acquire))
+            listener->iteration_ended(hf);
+    }
+
   private:
     // The highest run number asked to stop only grows.
     void cancel_up_to(std::uint64_t run) noexcept
@@ -66,7 +88,15 @@ class run_control
     std::atomic<std::uint64_t> current_{1};
     std::atomic<std::uint64_t> cancelled_{0};
     std::atomic<run_observer *> observer_{nullptr};
+    std::atomic<iteration_listener *> listener_{nullptr};
 };
+
+// Tells the control's listener, if any, that an iteration ended.
+inline void iteration_ended(const run_control *control, const terrainutil::heightfield &hf)
+{
+    if (control)
+        control->iteration_ended(hf);
+}
 
 // Whether a run that reports to `control` should stop now; never without one.
 inline bool stop_requested(const run_control *control) noexcept

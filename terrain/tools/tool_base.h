@@ -34,6 +34,8 @@ class tool_base : public terrainscript::script_object
     // Whether the run in progress was asked to stop. Run looks at it at cheap
     // boundaries and returns early when it is set.
     bool cancelled() const { return stop_requested(control_); }
+    // Run calls it after each of its iterations.
+    void iteration_ended(const terrainutil::heightfield &hf) const { terraintool::iteration_ended(control_, hf); }
 
   private:
     // Run, and taken back when it ran out of memory or left heights that are

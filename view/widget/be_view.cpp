@@ -125,12 +125,15 @@ void beView::reshadeIfStale()
     if (!idle.owns_lock() || !set_.hf->dirty)
         return;
     set_.hf->dirty = false;
-    if (shaded_ && same_samples(*set_.hf, shown_heights_))
-        return;
-    set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
-    shown_heights_ = *set_.hf;
-    shaded_ = true;
-    update();
+    if (!shaded_ || !same_samples(*set_.hf, shown_heights_)) {
+        set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
+        shown_heights_ = *set_.hf;
+        shaded_ = true;
+        update();
+    }
+    // Told even of heights put back as they were: it may show a run's copy since.
+    if (shaded_listener_)
+        shaded_listener_();
 }
 
 void beView::paintEvent(QPaintEvent *e)
@@ -212,16 +215,20 @@ void beView::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
-void beView::MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks)
+void beView::deliverPoint(QPointF sample)
 {
     if (point_capture && capture_kind == capture_point) {
         if (auto *w = dynamic_cast<looper *>(window())) {
-            const QPointF sample = toTerrain(where);
             platform::message m(mouse_click_what);
             m.add_point("mouse_click", {float(sample.x()), float(sample.y())});
             w->PostMessage(std::move(m));
         }
     }
+}
+
+void beView::MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks)
+{
+    deliverPoint(toTerrain(where));
     if (buttons & Qt::RightButton)
         centrePaletteOn(where);
     else if ((buttons & Qt::LeftButton) && clicks > 1)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -65,6 +66,12 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void waitForRuns();
     // What the view shows and its tools run on.
     working_set &workingSet() { return set_; }
+    // The heights as last shaded, and who is told on the GUI thread each
+    // time they are shaded anew (one listener; null for none).
+    const terrainutil::heightfield &shownHeights() const { return shown_heights_; }
+    void setShadedListener(std::function<void()> listener) { shaded_listener_ = std::move(listener); }
+    // A click on terrain sample `sample` for a waiting getmousepoint.
+    void deliverPoint(QPointF sample);
 
     std::atomic<bool> point_capture{false};
     std::atomic<std::int32_t> capture_kind{0};
@@ -105,6 +112,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // heights a run may be writing.
     terrainutil::heightfield shown_heights_;
     bool shaded_ = false;
+    std::function<void()> shaded_listener_;
     console_port *console_ = nullptr;
     std::list<run> runs_;
     gui_queue queue_;

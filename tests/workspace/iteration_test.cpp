@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "support/view_session.h"
+
+namespace
+{
+
+// Counts the iterations that runs report, and checks the heights are the
+// one terrain's.
+class iteration_counter : public terraintool::iteration_listener
+{
+  public:
+    explicit iteration_counter(const terrainutil::heightfield &terrain) : terrain_(terrain) {}
+    void iteration_ended(const terrainutil::heightfield &hf) override
+    {
+        ++count;
+        other_heights = other_heights || &hf != &terrain_;
+    }
+    int count = 0;
+    bool other_heights = false;
+
+  private:
+    const terrainutil::heightfield &terrain_;
+};
+
+using tool_iteration_test = view_session;
+
+} // namespace
+
+// A view that follows a run sees it between iterations, whichever tool runs.
+TEST_F(tool_iteration_test, EveryToolEndsIterationsDuringItsRun)
+{
+    const std::map<std::string, std::string> runs = {
+        {"cf-builder", "\"num-iterations\" = 5"},
+        {"cf-peak-builder", "\"num-iterations\" = 5\n\"start-x\" = 30.0\n\"start-y\" = 30.0\n\"peak-size\" = 10.0"},
+        {"ridge-erode", "\"start-x\" = 10.0\n\"start-y\" = 10.0\n\"end-x\" = 40.0\n\"end-y\" = 40.0"},
+        {"ridge-deposit", "\"start-x\" = 10.0\n\"start-y\" = 10.0\n\"end-x\" = 40.0\n\"end-y\" = 40.0"},
+        {"rain-erode", "\"num-iterations\" = 3"},
+        {"fractal-builder", "\"start-x\" = 0.0\n\"start-y\" = 0.0\n\"end-x\" = 60.0\n\"end-y\" = 60.0"},
+        {"fractal-deposit", "\"start-x\" = 10.0\n\"start-y\" = 10.0\n\"end-x\" = 40.0\n\"end-y\" = 40.0"},
+    };
+    for (const auto &[tool, properties] : runs) {
+        iteration_counter counter(*set.hf);
+        set.control.set_iteration_listener(&counter);
+        const std::string script =
+            "use \"" + tool + "\"\nproperties\n" + properties + "\nend-properties\napply\nrelease\n";
+        std::size_t start = 0;
+        for (std::size_t end; (end = script.find('\n', start)) != std::string::npos; start = end + 1)
+            run(script.substr(start, end - start + 1));
+        EXPECT_GT(counter.count, 0) << tool;
+        EXPECT_FALSE(counter.other_heights) << tool;
+        set.control.set_iteration_listener(&set.live);
+    }
+}

@@ -1,0 +1,145 @@
+#include "view/widget/terrain_3d_window.h"
+
+#include <cstdio>
+#include <optional>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace v_gui
+{
+
+namespace
+{
+
+// Often enough to see a run grow; the run copies no more often than this anyway.
+constexpr int live_poll_ms = 200;
+constexpr float height_step = 1.25f;
+
+// Why no OpenGL 3.3 core context can be had here, if it cannot.
+std::optional<std::string> missing_opengl()
+{
+    QOpenGLContext context;
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    context.setFormat(format);
+    if (!context.create())
+        return "no OpenGL context can be made on this display";
+    const auto [major, minor] = context.format().version();
+    if (std::make_pair(major, minor) < std::make_pair(3, 3))
+        return "OpenGL 3.3 is needed, the driver offers " + std::to_string(major) + "." + std::to_string(minor);
+    return std::nullopt;
+}
+
+QString point_text(platform::point p, float h)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f, %.2f  h:%.2f", double(p.x), double(p.y), double(h));
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent, Qt::Window), view_(view)
+{
+    setWindowTitle(terrain_3d_window_name);
+    setObjectName(terrain_3d_window_name);
+    resize(960, 600);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *tools = new QToolBar(this);
+    layout->addWidget(tools);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_, 1);
+    reason_ = new QLabel(this);
+    reason_->setAlignment(Qt::AlignCenter);
+    reason_->setWordWrap(true);
+    pages_->addWidget(reason_);
+    readout_ = new QLabel("Click the terrain for a point.", this);
+    layout->addWidget(readout_);
+
+    reset_action = tools->addAction("Reset View");
+    reset_action->setShortcut(QKeySequence(Qt::Key_R));
+    higher_action = tools->addAction("Higher");
+    higher_action->setShortcuts(
+        {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::Key_PageUp)});
+    lower_action = tools->addAction("Lower");
+    lower_action->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::Key_PageDown)});
+    tile_action = tools->addAction("Tile 2×2");
+    tile_action->setShortcut(QKeySequence(Qt::Key_T));
+    tile_action->setCheckable(true);
+    for (QAction *a : {reset_action, higher_action, lower_action, tile_action})
+        a->setShortcutContext(Qt::WindowShortcut);
+
+    if (const auto why = missing_opengl()) {
+        showReason(*why);
+        for (QAction *a : {reset_action, higher_action, lower_action, tile_action})
+            a->setEnabled(false);
+    } else {
+        terrain_ = new terrain3dView(
+            view_.workingSet().shader, [this](const std::string &why) { showReason(why); },
+            [this](platform::point p) { picked(p); }, this);
+        pages_->addWidget(terrain_);
+        pages_->setCurrentWidget(terrain_);
+        terrain_->setHeights(view_.shownHeights());
+        connect(reset_action, &QAction::triggered, terrain_, &terrain3dView::resetView);
+        connect(higher_action, &QAction::triggered, terrain_, [this] { terrain_->scaleHeights(height_step); });
+        connect(lower_action, &QAction::triggered, terrain_, [this] { terrain_->scaleHeights(1.0f / height_step); });
+        connect(tile_action, &QAction::toggled, terrain_, &terrain3dView::setTiled);
+        view_.setShadedListener([this] {
+            // The change has ended: a copy from before its end is out of date.
+            view_.workingSet().live.discard();
+            terrain_->setHeights(view_.shownHeights());
+        });
+        connect(&live_timer_, &QTimer::timeout, this, &terrain3dWindow::takeLiveCopy);
+    }
+}
+
+terrain3dWindow::~terrain3dWindow()
+{
+    view_.workingSet().live.set_watched(false);
+    view_.setShadedListener(nullptr);
+}
+
+void terrain3dWindow::showReason(const std::string &why)
+{
+    reason_->setText(QString::fromStdString("No 3D view: " + why));
+    pages_->setCurrentWidget(reason_);
+}
+
+void terrain3dWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!terrain_)
+        return;
+    view_.workingSet().live.set_watched(true);
+    live_timer_.start(live_poll_ms);
+}
+
+void terrain3dWindow::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    view_.workingSet().live.set_watched(false);
+    live_timer_.stop();
+}
+
+void terrain3dWindow::takeLiveCopy()
+{
+    live_heights &live = view_.workingSet().live;
+    if (auto copy = live.take()) {
+        terrain_->setHeights(*copy);
+        live.give_back(std::move(copy));
+    }
+}
+
+void terrain3dWindow::picked(platform::point p)
+{
+    readout_->setText(point_text(p, view_.shownHeights().heightat(p.x, p.y)));
+    view_.deliverPoint(QPointF(p.x, p.y));
+}
+
+} // namespace v_gui

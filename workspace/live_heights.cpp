@@ -1,0 +1,46 @@
+#include "workspace/live_heights.h"
+
+namespace v_gui
+{
+
+live_heights::live_heights(std::chrono::steady_clock::duration interval) : interval_(interval) {}
+
+live_heights::~live_heights()
+{
+    delete newest_.exchange(nullptr);
+    delete spare_.exchange(nullptr);
+}
+
+void live_heights::iteration_ended(const terrainutil::heightfield &hf)
+{
+    if (!watched())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (last_copy_ != std::chrono::steady_clock::time_point{} && now - last_copy_ < interval_)
+        return;
+    last_copy_ = now;
+    std::unique_ptr<terrainutil::heightfield> copy(spare_.exchange(nullptr, std::memory_order_acquire));
+    if (copy)
+        *copy = hf;
+    else
+        copy = std::make_unique<terrainutil::heightfield>(hf);
+    give_back(std::unique_ptr<terrainutil::heightfield>(newest_.exchange(copy.release(), std::memory_order_acq_rel)));
+}
+
+std::unique_ptr<terrainutil::heightfield> live_heights::take() noexcept
+{
+    return std::unique_ptr<terrainutil::heightfield>(newest_.exchange(nullptr, std::memory_order_acq_rel));
+}
+
+void live_heights::give_back(std::unique_ptr<terrainutil::heightfield> copy) noexcept
+{
+    if (copy)
+        delete spare_.exchange(copy.release(), std::memory_order_acq_rel);
+}
+
+void live_heights::discard() noexcept
+{
+    give_back(take());
+}
+
+} // namespace v_gui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "terrain/heightfield.h"
+#include "terrain/tools/run_control.h"
+
+namespace v_gui
+{
+
+// Copies of the heights that a run publishes between its iterations, for a
+// view that shows the terrain as it grows. Only while someone watches, and
+// at most one copy per interval. The run's thread makes each copy whole; the
+// watcher takes it whole: both hand copies over by exchanging pointers, so
+// neither ever waits for the other.
+class live_heights : public terraintool::iteration_listener
+{
+  public:
+    explicit live_heights(std::chrono::steady_clock::duration interval = std::chrono::milliseconds(400));
+    ~live_heights() override;
+    live_heights(const live_heights &) = delete;
+    live_heights &operator=(const live_heights &) = delete;
+
+    // The watcher: copies are made only while it watches.
+    void set_watched(bool watched) noexcept { watched_.store(watched, std::memory_order_relaxed); }
+    bool watched() const noexcept { return watched_.load(std::memory_order_relaxed); }
+
+    // The run's thread.
+    void iteration_ended(const terrainutil::heightfield &hf) override;
+
+    // The watcher: the newest copy not taken yet, or null.
+    std::unique_ptr<terrainutil::heightfield> take() noexcept;
+    // A copy the watcher is done with, for the run to fill again.
+    void give_back(std::unique_ptr<terrainutil::heightfield> copy) noexcept;
+    // Drops a copy not taken yet: the heights it shows are out of date.
+    void discard() noexcept;
+
+  private:
+    const std::chrono::steady_clock::duration interval_;
+    std::atomic<bool> watched_{false};
+    // Touched by the run's thread only.
+    std::chrono::steady_clock::time_point last_copy_{};
+    std::atomic<terrainutil::heightfield *> newest_{nullptr};
+    std::atomic<terrainutil::heightfield *> spare_{nullptr};
+};
+
+} // namespace v_gui
