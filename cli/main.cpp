@@ -23,7 +23,9 @@
 #include "view/gl/offscreen_render.h"
 #include "view/png_writer.h"
 #include "view/point_capture_target.h"
+#include "workspace/edit_history.h"
 #include "workspace/terrain_actions.h"
+#include "workspace/terrain_commands.h"
 #include "workspace/working_set.h"
 
 namespace
@@ -119,11 +121,17 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
     v_gui::headless_view view;
     v_gui::working_set set(view);
     cli::sigint_watch interrupt(set.control);
+    // Quiet: standard output holds only what the lines print. It keeps the
+    // steps for undo, redo and save-session lines.
+    v_gui::edit_history history({}, {}, true);
+    terraintool::observer_pair observers(interrupt, history);
+    set.control.set_observer(&observers);
+    v_gui::terrain_commands commands(set, history);
     if (options.seed) {
         ::srandom(*options.seed);
         platform::fix_clock_seed(*options.seed);
     }
-    v_gui::terrain_actions actions(set);
+    v_gui::terrain_actions actions(set, &history);
     const auto refused = [&](const v_gui::action_result &start) {
         if (!start.done)
             report(errors, start.error);

@@ -1,6 +1,8 @@
 #include "platform/clock_seed.h"
 
-#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/thread.h"
 
@@ -9,23 +11,51 @@ namespace platform
 
 namespace
 {
-std::atomic<bool> seed_fixed{false};
-std::atomic<std::uint32_t> seed_base{0};
-std::atomic<std::uint32_t> seed_requests{0};
+
+struct seed_source {
+    std::mutex mutex;
+    std::optional<std::uint32_t> base;   // set once fixed
+    std::uint32_t requests = 0;          // since it was fixed
+    std::optional<std::uint32_t> peeked; // a clock reading kept for the next request
+};
+
+seed_source &source()
+{
+    static seed_source s;
+    return s;
+}
+
 } // namespace
 
 std::uint32_t clock_seed()
 {
-    if (!seed_fixed.load())
-        return static_cast<std::uint32_t>(system_time());
-    return seed_base.load() + seed_requests.fetch_add(1);
+    seed_source &s = source();
+    std::lock_guard guard(s.mutex);
+    if (s.base)
+        return *s.base + s.requests++;
+    if (s.peeked)
+        return *std::exchange(s.peeked, std::nullopt);
+    return static_cast<std::uint32_t>(system_time());
 }
 
 void fix_clock_seed(std::uint32_t base)
 {
-    seed_base.store(base);
-    seed_requests.store(0);
-    seed_fixed.store(true);
+    seed_source &s = source();
+    std::lock_guard guard(s.mutex);
+    s.base = base;
+    s.requests = 0;
+    s.peeked.reset();
+}
+
+std::uint32_t next_clock_seed()
+{
+    seed_source &s = source();
+    std::lock_guard guard(s.mutex);
+    if (s.base)
+        return *s.base + s.requests;
+    if (!s.peeked)
+        s.peeked = static_cast<std::uint32_t>(system_time());
+    return *s.peeked;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/status_sink.h"
 #include "script/engine.h"
+#include "workspace/session_lines.h"
 
 namespace v_gui
 {
@@ -19,26 +20,33 @@ std::string amount_of(std::size_t bytes)
 } // namespace
 
 edit_history::edit_history(std::function<void(const names &)> names_changed,
-                           std::function<void(bool running)> running_changed)
-    : names_changed_(std::move(names_changed)), running_changed_(std::move(running_changed))
+                           std::function<void(bool running)> running_changed, bool quiet)
+    : names_changed_(std::move(names_changed)), running_changed_(std::move(running_changed)), quiet_(quiet)
 {
 }
 
-void edit_history::begin(const std::string &name, terrainutil::heightfield &hf)
+void edit_history::say(const std::string &text) const
 {
+    if (!quiet_)
+        terrainscript::scriptengine()->printf("%s", text.c_str());
+}
+
+void edit_history::begin(const std::string &name, const std::string &lines, terrainutil::heightfield &hf)
+{
+    if (!undo_.step_open())
+        pending_lines_ = lines;
     if (!undo_.begin(name, hf)) {
         // The change cannot be undone: nothing leads back to the saved terrain.
         steps_from_saved_.reset();
         undo_.take_dropped();
-        terrainscript::scriptengine()->printf(
-            "undo history: not enough memory to keep the terrain; %s cannot be undone, nor anything before it\n",
-            name.c_str());
+        say("undo history: not enough memory to keep the terrain; " + name +
+            " cannot be undone, nor anything before it\n");
     }
 }
 
 void edit_history::run_starting(const char *name, terrainutil::heightfield &hf)
 {
-    begin(name, hf);
+    begin(name, run_lines(name), hf);
     if (running_changed_)
         running_changed_(true);
 }
@@ -47,9 +55,9 @@ void edit_history::run_finished(const char *name, terrainutil::heightfield &hf, 
 {
     if (cancelled) {
         if (undo_.abort(hf))
-            terrainscript::scriptengine()->printf("%s cancelled; the terrain is as it was\n", name);
+            say(std::string(name) + " cancelled; the terrain is as it was\n");
         else
-            terrainscript::scriptengine()->printf("%s cancelled; the terrain could not be put back\n", name);
+            say(std::string(name) + " cancelled; the terrain could not be put back\n");
         platform::post_status_title(std::string(name) + " cancelled");
     } else {
         commit(hf);
@@ -69,16 +77,17 @@ bool edit_history::put_back(terrainutil::heightfield &hf)
     return undo_.abort(hf);
 }
 
-bool edit_history::record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change)
+bool edit_history::record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change,
+                          const std::string &lines)
 {
-    begin(name, hf);
+    begin(name, lines, hf);
     const bool done = change();
     commit(hf);
     publish();
     return done;
 }
 
-// A new step cuts off the redo steps, and with them a saved terrain there.
+// A new step cuts off the redo steps, with their lines and a saved terrain there.
 void edit_history::commit(terrainutil::heightfield &hf)
 {
     if (undo_.commit(hf)) {
@@ -86,6 +95,9 @@ void edit_history::commit(terrainutil::heightfield &hf)
             ++*steps_from_saved_;
         else
             steps_from_saved_.reset();
+        lines_.resize(lines_cursor_);
+        lines_.push_back(std::move(pending_lines_));
+        ++lines_cursor_;
     }
     report_dropped();
 }
@@ -95,6 +107,8 @@ bool edit_history::undo(terrainutil::heightfield &hf)
     const bool undone = undo_.undo(hf);
     if (undone && steps_from_saved_)
         --*steps_from_saved_;
+    if (undone && lines_cursor_ > 0)
+        --lines_cursor_;
     publish();
     return undone;
 }
@@ -104,6 +118,8 @@ bool edit_history::redo(terrainutil::heightfield &hf)
     const bool redone = undo_.redo(hf);
     if (redone && steps_from_saved_)
         ++*steps_from_saved_;
+    if (redone && lines_cursor_ < lines_.size())
+        ++lines_cursor_;
     publish();
     return redone;
 }
@@ -117,7 +133,12 @@ void edit_history::set_budget(std::size_t bytes)
 
 edit_history::names edit_history::current_names() const
 {
-    return {undo_.undo_name(), undo_.redo_name(), steps_from_saved_ != 0};
+    return {undo_.undo_name(), undo_.redo_name(), steps_from_saved_ != 0, undo_.step_names(), undo_.undo_count()};
+}
+
+std::vector<std::string> edit_history::lines_in_effect() const
+{
+    return {lines_.begin(), lines_.begin() + std::ptrdiff_t(lines_cursor_)};
 }
 
 void edit_history::mark_saved()
@@ -133,11 +154,10 @@ void edit_history::report_dropped()
         return;
     const std::string budget = amount_of(undo_.budget());
     if (dropped == 1)
-        terrainscript::scriptengine()->printf("undo history: the oldest step was dropped to stay within %s\n",
-                                              budget.c_str());
+        say("undo history: the oldest step was dropped to stay within " + budget + "\n");
     else
-        terrainscript::scriptengine()->printf("undo history: the %zu oldest steps were dropped to stay within %s\n",
-                                              dropped, budget.c_str());
+        say("undo history: the " + std::to_string(dropped) + " oldest steps were dropped to stay within " + budget +
+            "\n");
 }
 
 void edit_history::publish()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "terrain/heightfield.h"
 #include "terrain/tools/run_control.h"
@@ -18,6 +19,10 @@ namespace v_gui
 // (smooth, open, import) with `record`. A run that was cancelled is undone on
 // the spot and leaves no step.
 //
+// Beside the undo data each step keeps the terrainscript lines that repeat it
+// (session_lines.h), and keeps them when the undo data is dropped for memory:
+// the lines of the steps in effect rebuild the terrain from a flat start.
+//
 // Every call comes under the engine's execution lock (tool runs hold it, and
 // the editor calls the rest from its script thread), which is all the
 // synchronisation the history needs. The two callbacks are made under that
@@ -28,9 +33,16 @@ class edit_history : public terraintool::run_observer
     struct names {
         std::string undo, redo; // empty when there is nothing to undo or redo
         bool modified = false;  // the terrain differs from the one last saved or opened
+        // The steps that can be undone or redone, oldest first; the first
+        // `in_effect` of them are.
+        std::vector<std::string> steps;
+        std::size_t in_effect = 0;
     };
 
-    edit_history(std::function<void(const names &)> names_changed, std::function<void(bool running)> running_changed);
+    // A quiet history says nothing, where its messages would be output of
+    // their own (vellacor-cli's standard output).
+    edit_history(std::function<void(const names &)> names_changed, std::function<void(bool running)> running_changed,
+                 bool quiet = false);
 
     void run_starting(const char *name, terrainutil::heightfield &hf) override;
     void run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled) override;
@@ -39,9 +51,10 @@ class edit_history : public terraintool::run_observer
     bool put_back(terrainutil::heightfield &hf) override;
 
     // One step named `name` around `change`, which says whether it succeeded;
-    // a change that left every sample as it was makes no step. Returns what
-    // `change` returned.
-    bool record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change);
+    // a change that left every sample as it was makes no step. `lines` repeat
+    // the change. Returns what `change` returned.
+    bool record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change,
+                const std::string &lines = {});
 
     bool undo(terrainutil::heightfield &hf);
     bool redo(terrainutil::heightfield &hf);
@@ -52,9 +65,14 @@ class edit_history : public terraintool::run_observer
     // The terrain as it is now is the one in its file: saved, opened or new.
     void mark_saved();
 
+    // The lines of every step in effect, oldest first: undone steps left out,
+    // redone ones in.
+    std::vector<std::string> lines_in_effect() const;
+
   private:
-    void begin(const std::string &name, terrainutil::heightfield &hf);
+    void begin(const std::string &name, const std::string &lines, terrainutil::heightfield &hf);
     void commit(terrainutil::heightfield &hf);
+    void say(const std::string &text) const;
     void report_dropped();
     void publish();
 
@@ -64,6 +82,12 @@ class edit_history : public terraintool::run_observer
     // Steps from the saved terrain to the present one: negative when the
     // saved one is to be redone, empty when no undo or redo reaches it.
     std::optional<long long> steps_from_saved_ = 0;
+    bool quiet_;
+    // The lines of every step recorded, the first lines_cursor_ in effect; the
+    // undo stack keeps the newest of them.
+    std::vector<std::string> lines_;
+    std::size_t lines_cursor_ = 0;
+    std::string pending_lines_;
 };
 
 } // namespace v_gui

@@ -1,9 +1,12 @@
 #include "workspace/terrain_actions.h"
 
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/atomic_write.h"
 #include "terrain/io/heightmap_file.h"
 #include "view/png_writer.h"
+#include "workspace/session_lines.h"
 
 namespace v_gui
 {
@@ -20,18 +23,19 @@ std::string exported_text(const std::string &file, const terrainutil::export_ran
 
 terrain_actions::terrain_actions(working_set &set, edit_history *history) : set_(set), history_(history) {}
 
-action_result terrain_actions::record(const std::string &step, const std::function<bool(std::string &)> &change)
+action_result terrain_actions::record(const std::string &step, const std::string &lines,
+                                      const std::function<bool(std::string &)> &change)
 {
     action_result result;
     const auto attempt = [&] { return change(result.error); };
-    result.done = history_ ? history_->record(step, *set_.hf, attempt) : attempt();
+    result.done = history_ ? history_->record(step, *set_.hf, attempt, lines) : attempt();
     return result;
 }
 
 action_result terrain_actions::smooth()
 {
     terrainutil::heightfield &hf = *set_.hf;
-    return record("smooth", [&](std::string &) {
+    return record("smooth", "smooth\n", [&](std::string &) {
         hf.smooth(0, 0, float(hf.width()), float(hf.height()));
         return true;
     });
@@ -47,7 +51,7 @@ action_result terrain_actions::new_terrain()
 
 action_result terrain_actions::open(const std::string &path)
 {
-    return record("open " + file_name_of(path),
+    return record("open " + file_name_of(path), history_ ? file_step_lines("open", path) : "",
                   [&](std::string &error) { return terrainutil::open_heightmap(*set_.hf, path, error); });
 }
 
@@ -60,7 +64,7 @@ action_result terrain_actions::save(const std::string &path) const
 
 action_result terrain_actions::import_heightmap(const std::string &path)
 {
-    return record("import " + file_name_of(path),
+    return record("import " + file_name_of(path), history_ ? file_step_lines("import", path) : "",
                   [&](std::string &error) { return terrainutil::import_heightmap(*set_.hf, path, error); });
 }
 
@@ -115,6 +119,26 @@ action_result terrain_actions::export_image(const platform::image_buffer &shaded
 {
     action_result result;
     result.done = write_png(shaded, exported_image_side, exported_image_side, path, result.error);
+    return result;
+}
+
+action_result terrain_actions::save_session(const std::string &path) const
+{
+    action_result result;
+    if (!history_) {
+        result.error = "cannot write " + path + ": no edit history is kept";
+        return result;
+    }
+    const std::string script = session_script(history_->lines_in_effect());
+    const std::string reason = platform::write_beside_then_rename(path, [&script](platform::file &out) -> std::string {
+        errno = 0;
+        if (!out.write_all(script.data(), script.size()))
+            return platform::describe_error(errno);
+        return {};
+    });
+    result.done = reason.empty();
+    if (!result.done)
+        result.error = "cannot write " + path + ": " + reason;
     return result;
 }
 

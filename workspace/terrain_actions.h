@@ -70,9 +70,15 @@ class terrain_actions
     action_result export_image(const std::string &path) const;
     action_result export_image(const platform::image_buffer &shaded, const std::string &path) const;
 
+    // The history's steps in effect as a script that rebuilds the terrain
+    // (session_lines.h); refused without a history.
+    action_result save_session(const std::string &path) const;
+
   private:
-    // Runs `change`, as one step named `step` when there is a history.
-    action_result record(const std::string &step, const std::function<bool(std::string &error)> &change);
+    // Runs `change`, as one step named `step` when there is a history, which
+    // `lines` repeat.
+    action_result record(const std::string &step, const std::string &lines,
+                         const std::function<bool(std::string &error)> &change);
 
     working_set &set_;
     edit_history *history_;

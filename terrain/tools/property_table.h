@@ -135,6 +135,15 @@ template <class Tool> class property_table
                 f);
     }
 
+    // Every field's value under its property's name, in creation order.
+    std::vector<field_value> values(const Tool &tool) const
+    {
+        std::vector<field_value> out;
+        for (const auto &p : properties_)
+            std::visit([&](auto field) { out.push_back({p.name, tool.*field}); }, p.field);
+        return out;
+    }
+
     const char *name_of(field_type field) const
     {
         for (const auto &p : properties_)

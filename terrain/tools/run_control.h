@@ -35,6 +35,33 @@ class iteration_listener
     virtual void iteration_ended(const terrainutil::heightfield &hf) = 0;
 };
 
+// Tells two observers of every run, in order: for a runner that watches runs
+// beside the history.
+class observer_pair : public run_observer
+{
+  public:
+    observer_pair(run_observer &first, run_observer &second) : first_(first), second_(second) {}
+    void run_starting(const char *name, terrainutil::heightfield &hf) override
+    {
+        first_.run_starting(name, hf);
+        second_.run_starting(name, hf);
+    }
+    void run_finished(const char *name, terrainutil::heightfield &hf, bool cancelled) override
+    {
+        first_.run_finished(name, hf, cancelled);
+        second_.run_finished(name, hf, cancelled);
+    }
+    bool keeps_terrain() const override { return first_.keeps_terrain() || second_.keeps_terrain(); }
+    bool put_back(terrainutil::heightfield &hf) override
+    {
+        return first_.keeps_terrain() ? first_.put_back(hf) : second_.put_back(hf);
+    }
+
+  private:
+    run_observer &first_;
+    run_observer &second_;
+};
+
 // Cooperative cancellation of the tool run in progress, and the observer of
 // every run. The working set owns one and hands it to each of its tools.
 //

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 namespace terraintool
@@ -11,6 +12,13 @@ enum class property_type { int_value, float_value, string_value };
 struct property_info {
     const char *name;
     property_type type;
+};
+
+// A tool's working value of one property: what its next run uses, which is
+// not the property's value until a write has copied the properties in.
+struct field_value {
+    const char *property;
+    std::variant<float, std::int32_t> value;
 };
 
 // One row of the tool's palette: a point set by a click on the terrain, or a

@@ -24,7 +24,8 @@ namespace
 template <class Tool> tool_kind kind_of()
 {
     return {[]() -> const tool_description & { return Tool::properties().description(); },
-            []() -> std::unique_ptr<tool_base> { return std::make_unique<Tool>(); }};
+            []() -> std::unique_ptr<tool_base> { return std::make_unique<Tool>(); },
+            [](const tool_base &tool) { return Tool::properties().values(static_cast<const Tool &>(tool)); }};
 }
 
 } // namespace
@@ -47,11 +48,18 @@ const std::vector<tool_kind> &tool_kinds()
     return kinds;
 }
 
-const tool_description &description_of(std::string_view script_name)
+const tool_kind *kind_named(std::string_view script_name)
 {
     for (const tool_kind &kind : tool_kinds())
         if (kind.description().script_name == script_name)
-            return kind.description();
+            return &kind;
+    return nullptr;
+}
+
+const tool_description &description_of(std::string_view script_name)
+{
+    if (const tool_kind *kind = kind_named(script_name))
+        return kind->description();
     throw std::out_of_range("no tool \"" + std::string(script_name) + "\"");
 }
 

@@ -171,6 +171,14 @@ std::string undo_stack::redo_name() const
     return cursor_ < steps_.size() ? steps_[cursor_].name : std::string();
 }
 
+std::vector<std::string> undo_stack::step_names() const
+{
+    std::vector<std::string> names;
+    for (const step &s : steps_)
+        names.push_back(s.name);
+    return names;
+}
+
 void undo_stack::set_budget(std::size_t bytes)
 {
     budget_ = bytes;

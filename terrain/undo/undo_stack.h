@@ -56,6 +56,8 @@ class undo_stack
     // The names for the Edit menu ("rain-erode", "open terrain.hf"); empty when none.
     std::string undo_name() const;
     std::string redo_name() const;
+    // Every step kept, oldest first; the first undo_count() are in effect.
+    std::vector<std::string> step_names() const;
     std::size_t undo_count() const { return cursor_; }
     std::size_t redo_count() const { return steps_.size() - cursor_; }
     bool step_open() const { return depth_ > 0; }

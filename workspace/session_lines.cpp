@@ -1,0 +1,175 @@
+#include "workspace/session_lines.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <zlib.h>
+
+#include "platform/clock_seed.h"
+#include "platform/conversions.h"
+#include "platform/file.h"
+#include "platform/random_state.h"
+#include "script/object_manager.h"
+#include "terrain/tools/tool_kinds.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+constexpr const char *crc32_mark = "# crc32 ";
+
+// How an assignment reads a float.
+float read_back(const std::string &text)
+{
+    return platform::narrow_to_float(std::strtod(text.c_str(), nullptr));
+}
+
+// Without a point the assignment reads an integer: one goes before any exponent.
+std::string with_point(std::string text)
+{
+    if (text.find('.') != std::string::npos)
+        return text;
+    const std::string::size_type exponent = text.find('e');
+    return exponent == std::string::npos ? text + ".0" : text.insert(exponent, ".0");
+}
+
+std::string chars_of(float value)
+{
+    std::array<char, 64> buffer;
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return {buffer.data(), end};
+}
+
+std::string chars_of(double value, int precision)
+{
+    std::array<char, 64> buffer;
+    const auto end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, precision).ptr;
+    return {buffer.data(), end};
+}
+
+} // namespace
+
+std::string crc32_text(std::uint32_t value)
+{
+    std::array<char, 9> buffer;
+    std::snprintf(buffer.data(), buffer.size(), "%08x", value);
+    return buffer.data();
+}
+
+namespace
+{
+
+std::string value_text(const std::variant<float, std::int32_t> &value)
+{
+    if (const float *f = std::get_if<float>(&value))
+        return float_text(*f);
+    return std::to_string(std::get<std::int32_t>(value));
+}
+
+std::string utc_now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::array<char, 32> buffer;
+    return {buffer.data(), std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S UTC", &utc)};
+}
+
+} // namespace
+
+std::string float_text(float value)
+{
+    const auto same = [value](const std::string &text) {
+        return std::bit_cast<std::uint32_t>(read_back(text)) == std::bit_cast<std::uint32_t>(value);
+    };
+    std::string text = with_point(chars_of(value));
+    // Read as a double first and then narrowed, the shortest text can round
+    // twice; more digits of the exact value always come back.
+    for (int precision = 9; !same(text) && precision <= 17 && std::isfinite(value); ++precision)
+        text = with_point(chars_of(double(value), precision));
+    return text;
+}
+
+std::optional<std::string> quoted_path(const std::string &path)
+{
+    if (path.find_first_of("\"\n\r") != std::string::npos)
+        return std::nullopt;
+    return "\"" + path + "\"";
+}
+
+std::optional<std::uint32_t> file_crc32(const std::string &path)
+{
+    platform::file in(path, platform::file::mode::read);
+    if (!in.is_open())
+        return std::nullopt;
+    uLong crc = crc32(0, nullptr, 0);
+    std::array<unsigned char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return static_cast<std::uint32_t>(crc);
+        crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+    }
+}
+
+std::string file_step_lines(const char *command, const std::string &path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string named = error ? path : absolute.lexically_normal().string();
+    std::string line = std::string(command) + " " + quoted_path(named).value_or("\"" + path + "\"");
+    if (const auto crc = file_crc32(path))
+        line += std::string(" ") + crc32_mark + crc32_text(*crc);
+    return line + "\n";
+}
+
+std::optional<std::uint32_t> crc32_in_comment(const std::string &text)
+{
+    const std::string::size_type at = text.find(crc32_mark);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const char *digits = text.c_str() + at + std::char_traits<char>::length(crc32_mark);
+    std::uint32_t crc = 0;
+    const auto [end, failure] = std::from_chars(digits, text.c_str() + text.size(), crc, 16);
+    if (failure != std::errc() || end != digits + 8)
+        return std::nullopt;
+    return crc;
+}
+
+std::string run_lines(const char *tool)
+{
+    std::string lines = std::string("# ") + tool + "\n";
+    lines += "seed " + std::to_string(platform::next_clock_seed()) + "\n";
+    lines += "random-state \"" + platform::hex_text(platform::save_random_state()) + "\"\n";
+    lines += std::string("use \"") + tool + "\"\n";
+    const terraintool::tool_kind *kind = terraintool::kind_named(tool);
+    const auto *object = dynamic_cast<const terraintool::tool_base *>(terrainscript::objectmgr()->findobject(tool));
+    if (kind && object) {
+        lines += "properties\n";
+        for (const terraintool::field_value &field : kind->values(*object))
+            lines += std::string("\"") + field.property + "\" = " + value_text(field.value) + "\n";
+        lines += "end-properties\n";
+    }
+    return lines + "apply\nrelease\n";
+}
+
+std::string session_script(const std::vector<std::string> &steps)
+{
+    std::string script = "# vellacor " VELLACOR_VERSION " session script, saved " + utc_now() + "\n";
+    script += "# rebuilds the terrain from a flat start: vellacor-cli --save FILE this-script\n";
+    for (const std::string &step : steps)
+        script += step;
+    return script;
+}
+
+} // namespace v_gui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace v_gui
+{
+
+// The terrainscript lines that repeat the run the tool `tool` (a script name)
+// is about to make: the next clock seed and the generator's state, then every
+// working value of the tool, then apply. Call right before the run, under the
+// engine's execution lock.
+std::string run_lines(const char *tool);
+
+// A float as an assignment reads it back, bit for bit: always with a point,
+// the shortest such text ("6.0", "0.1", "1.0e-07", "inf.").
+std::string float_text(float value);
+
+// The path between quotation marks, as a command's operand; nothing for a
+// path a line cannot hold (a quotation mark or a line break in it).
+std::optional<std::string> quoted_path(const std::string &path);
+
+// The CRC-32 of the whole file; nothing when it cannot be read.
+std::optional<std::uint32_t> file_crc32(const std::string &path);
+
+// `command "PATH" # crc32 XXXXXXXX`, with the path made absolute, so a replay
+// from elsewhere reads the same file and can tell when it has changed.
+std::string file_step_lines(const char *command, const std::string &path);
+// Eight lower-case hexadecimal digits.
+std::string crc32_text(std::uint32_t crc);
+// The checksum in such a comment ("# crc32 XXXXXXXX"), or nothing.
+std::optional<std::uint32_t> crc32_in_comment(const std::string &text);
+
+// A session script: a header naming the program and the date, then each
+// step's lines.
+std::string session_script(const std::vector<std::string> &steps);
+
+} // namespace v_gui

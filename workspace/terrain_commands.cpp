@@ -1,0 +1,312 @@
+#include "workspace/terrain_commands.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/atomic_write.h"
+#include "platform/clock_seed.h"
+#include "platform/file.h"
+#include "platform/random_state.h"
+#include "workspace/session_lines.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+constexpr const char *blank = " \t\r\n";
+
+std::string trimmed(const std::string &text)
+{
+    const std::string::size_type start = text.find_first_not_of(blank);
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(blank) - start + 1);
+}
+
+// A whole decimal number in [low, high], nothing else.
+template <class Number> std::optional<Number> whole_number(const std::string &text, Number low, Number high)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+const char *const smooth_usage =
+    "usage: smooth\n\n  smooth replaces every height of the terrain by the mean of the 3 by 3 heights around it, "
+    "once.  It can be undone.\n";
+const char *const open_usage =
+    "usage: open \"path\"\n\n  open reads a heightmap file (its width, its height, then the heights as 32-bit "
+    "floats) into the terrain.  A file that is not one is refused and the terrain stays as it was.  A comment "
+    "\"# crc32 XXXXXXXX\" after the path, as a saved session writes it, warns when the file is no longer the one the "
+    "session opened.\n\nsee save, import\n";
+const char *const save_usage = "usage: save \"path\"\n\n  save writes the terrain as a heightmap file.  An old file "
+                               "at the path is replaced only once the new one is complete.\n\nsee open, export\n";
+const char *const import_usage =
+    "usage: import \"path\"\n\n  import reads the heightmap of another program, by the file's extension: .png "
+    "(8 or 16-bit grey), .r16, .r32 or .pgm.  A comment \"# crc32 XXXXXXXX\" after the path warns when the file "
+    "has changed.\n\nsee export, open\n";
+const char *const export_usage =
+    "usage: export \"path\"\n\n  export writes the terrain for another program, by the file's extension: .png "
+    "(16-bit grey), .r16, .r32 or .pgm, and names the lowest and highest heights it mapped.\n\nsee import, save\n";
+const char *const export_image_usage = "usage: export-image \"path\"\n\n  export-image writes the shaded terrain, "
+                                       "1024 by 1024 pixels, as an 8-bit RGB PNG image.\n";
+const char *const undo_usage = "usage: undo [count]\n\n  undo takes back the newest change of the terrain (a tool "
+                               "run, a smooth, an open, an import), or the newest count of them.\n\nsee redo\n";
+const char *const redo_usage =
+    "usage: redo [count]\n\n  redo makes again the change that undo took back last, or count of them.\n\nsee undo\n";
+const char *const seed_usage =
+    "usage: seed N\n\n  seed starts the random numbers afresh from N (0 to 4294967295): the generator is seeded "
+    "with N, and the tools that seed themselves from the clock take N, N + 1, N + 2 ... from now on.\n\nsee "
+    "random-state\n";
+const char *const random_state_usage =
+    "usage: random-state \"state\"\n\n  random-state puts the random numbers back where a saved session recorded "
+    "them, so the next tool run draws what it drew then.  The state is 256 hexadecimal digits.\n\nsee seed, "
+    "save-session\n";
+const char *const run_usage =
+    "usage: run \"path\"\n\n  run executes a terrainscript file line by line, as if each line were typed.  A script "
+    "may run others, up to 16 deep.\n";
+const char *const save_session_usage =
+    "usage: save-session \"path\"\n\n  save-session writes the changes of the terrain that are in effect (undone "
+    "ones left out) as a terrainscript file that rebuilds the terrain bit for bit from a flat start: "
+    "vellacor-cli --save FILE path.\n\nsee run, undo\n";
+const char *const comment_usage = "usage: # text\n\n  A line whose first word is # is a comment and does nothing.\n";
+
+} // namespace
+
+class terrain_commands::op : public terrainscript::engine_functor_op
+{
+  public:
+    op(const char *text, body run) : run_(std::move(run)) { usage = text; }
+    void operator()(terrainscript::engine &e, std::string &args) override { run_(e, args); }
+
+  private:
+    body run_;
+};
+
+terrain_commands::terrain_commands(working_set &set, edit_history &history, command_host host)
+    : set_(set), history_(history), actions_(set, &history), host_(std::move(host))
+{
+    add("smooth", smooth_usage, [this](terrainscript::engine &e, std::string &args) {
+        if (!trimmed(args).empty()) {
+            e.printf("smooth: takes no operand\n");
+            return;
+        }
+        actions_.smooth();
+        changed();
+    });
+    add("open", open_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (!file_operand(e, "open", args, path))
+            return;
+        e.printf("opening heightmap file.\n");
+        check_file(e, "open", path, args);
+        report(e, "open", actions_.open(path));
+        changed();
+    });
+    add("save", save_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (!file_operand(e, "save", args, path))
+            return;
+        e.printf("saving heightmap to: %s\n", file_name_of(path).c_str());
+        report(e, "save", actions_.save(path));
+    });
+    add("import", import_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (!file_operand(e, "import", args, path))
+            return;
+        e.printf("importing heightmap from: %s\n", file_name_of(path).c_str());
+        check_file(e, "import", path, args);
+        report(e, "import", actions_.import_heightmap(path));
+        changed();
+    });
+    add("export", export_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (!file_operand(e, "export", args, path))
+            return;
+        // Options come as words after the path, up to any comment; none is known yet.
+        if (const std::string options = trimmed(args.substr(0, args.find('#'))); !options.empty()) {
+            e.printf("%s: unknown option \"%s\"\n", reporter("export").c_str(), options.c_str());
+            return;
+        }
+        e.printf("exporting heightmap to: %s\n", file_name_of(path).c_str());
+        const export_result exported = actions_.export_heightmap(path);
+        if (exported.done)
+            e.printf("%s\n", exported_text(file_name_of(path), exported.range).c_str());
+        report(e, "export", exported);
+    });
+    add("export-image", export_image_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (!file_operand(e, "export-image", args, path))
+            return;
+        e.printf("exporting image to: %s\n", file_name_of(path).c_str());
+        report(e, "export-image", actions_.export_image(path));
+    });
+    add("undo", undo_usage, [this](terrainscript::engine &e, std::string &args) { step(e, "undo", args, false); });
+    add("redo", redo_usage, [this](terrainscript::engine &e, std::string &args) { step(e, "redo", args, true); });
+    add("seed", seed_usage, [](terrainscript::engine &e, std::string &args) {
+        const auto seed = whole_number<std::uint32_t>(trimmed(args), 0, UINT32_MAX);
+        if (!seed) {
+            e.printf("seed: \"%s\" is not a whole number from 0 to 4294967295\n", trimmed(args).c_str());
+            return;
+        }
+        ::srandom(*seed);
+        platform::fix_clock_seed(*seed);
+    });
+    add("random-state", random_state_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string text;
+        if (!file_operand(e, "random-state", args, text))
+            return;
+        const auto state = platform::random_state_from_hex(text);
+        if (!state || !platform::restore_random_state(*state))
+            e.printf("random-state: not a state of the random numbers; they are left as they were\n");
+    });
+    add("run", run_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (file_operand(e, "run", args, path))
+            run_script(e, path);
+    });
+    add("save-session", save_session_usage, [this](terrainscript::engine &e, std::string &args) {
+        std::string path;
+        if (!file_operand(e, "save-session", args, path))
+            return;
+        e.printf("saving session to: %s\n", file_name_of(path).c_str());
+        report(e, "save-session", actions_.save_session(path));
+    });
+    add("#", comment_usage, [](terrainscript::engine &, std::string &) {});
+}
+
+terrain_commands::~terrain_commands()
+{
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    std::lock_guard guard(e.lock);
+    for (const auto &[keyword, command] : ops_) {
+        auto it = e.ops.find(keyword);
+        if (it != e.ops.end() && it->second == command.get())
+            e.ops.erase(it);
+    }
+}
+
+void terrain_commands::add(const char *keyword, const char *usage, body run)
+{
+    ops_.emplace_back(keyword, std::make_unique<op>(usage, std::move(run)));
+    terrainscript::scriptengine()->register_op(keyword, ops_.back().second.get());
+}
+
+std::string terrain_commands::reporter(const std::string &keyword) const
+{
+    return host_.reporter ? host_.reporter(keyword) : keyword;
+}
+
+void terrain_commands::changed() const
+{
+    if (host_.terrain_changed)
+        host_.terrain_changed();
+}
+
+// The operand runs from the first character, which must be a quotation mark,
+// to the next one; `args` keeps what follows.
+bool terrain_commands::file_operand(terrainscript::engine &e, const char *keyword, std::string &args,
+                                    std::string &path) const
+{
+    e.trim_left(args);
+    const std::string::size_type close = args.empty() || args[0] != '"' ? std::string::npos : args.find('"', 1);
+    if (close == std::string::npos || close == 1) {
+        e.printf("%s: the operand must be given in quotation marks (see help %s)\n", keyword, keyword);
+        return false;
+    }
+    path = args.substr(1, close - 1);
+    args.erase(0, close + 1);
+    const std::string rest = trimmed(args);
+    if (!rest.empty() && rest[0] != '#' && std::string_view(keyword) != "export") {
+        e.printf("%s: \"%s\" after the operand is not understood\n", keyword, rest.c_str());
+        return false;
+    }
+    return true;
+}
+
+void terrain_commands::report(terrainscript::engine &e, const char *keyword, const action_result &result) const
+{
+    if (!result.done)
+        e.printf("%s: %s\n", reporter(keyword).c_str(), result.error.c_str());
+}
+
+// A session names the file it read by its checksum: a replay says when the
+// file is another now, and goes on with it.
+void terrain_commands::check_file(terrainscript::engine &e, const char *keyword, const std::string &path,
+                                  const std::string &rest) const
+{
+    const auto recorded = crc32_in_comment(rest);
+    if (!recorded)
+        return;
+    const auto now = file_crc32(path);
+    if (now && *now != *recorded)
+        e.printf("%s: %s is not the file the session read (crc32 %s, now %s)\n", keyword, path.c_str(),
+                 crc32_text(*recorded).c_str(), crc32_text(*now).c_str());
+}
+
+void terrain_commands::step(terrainscript::engine &e, const char *keyword, std::string &args, bool forward)
+{
+    const std::string count_text = trimmed(args);
+    const auto count = count_text.empty() ? std::optional<int>(1) : whole_number<int>(count_text, 1, INT32_MAX);
+    if (!count) {
+        e.printf("%s: \"%s\" is not a count of steps (1 or more)\n", keyword, count_text.c_str());
+        return;
+    }
+    int done = 0;
+    while (done < *count && (forward ? history_.redo(*set_.hf) : history_.undo(*set_.hf)))
+        ++done;
+    if (done > 0)
+        changed();
+    if (done == 0)
+        e.printf("%s: nothing to %s\n", keyword, keyword);
+    else if (done < *count)
+        e.printf("%s: only %d of %d steps to %s\n", keyword, done, *count, keyword);
+}
+
+// Read as a stream, a line at a time: each line runs as soon as it is complete.
+void terrain_commands::run_script(terrainscript::engine &e, const std::string &path)
+{
+    if (run_depth_ >= run_depth_limit) {
+        e.printf("run: cannot run %s: scripts are nested more than %d deep\n", path.c_str(), run_depth_limit);
+        return;
+    }
+    platform::file in(path, platform::file::mode::read);
+    if (!in.is_open()) {
+        e.printf("run: cannot open %s: %s\n", path.c_str(), platform::describe_error(in.open_error()).c_str());
+        return;
+    }
+    ++run_depth_;
+    const auto execute = [&e](const std::string &line) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            e.execute(line + "\n");
+    };
+    std::string pending;
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        errno = 0;
+        const ssize_t n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            e.printf("run: cannot read %s: %s\n", path.c_str(), platform::describe_error(errno).c_str());
+            break;
+        }
+        if (n == 0) {
+            execute(pending);
+            break;
+        }
+        pending.append(buffer.data(), std::size_t(n));
+        std::string::size_type start = 0;
+        for (std::string::size_type end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            execute(pending.substr(start, end - start));
+        pending.erase(0, start);
+    }
+    --run_depth_;
+}
+
+} // namespace v_gui
