@@ -15,9 +15,11 @@
 #include "platform/worker_pool.h"
 #include "script/engine.h"
 #include "shell/recent_files.h"
+#include "shell/shown_line.h"
 #include "terrain/heightfield.h"
 #include "view/view_commands.h"
 #include "view/widget/pixel_rect.h"
+#include "workspace/session_lines.h"
 
 namespace v_gui
 {
@@ -59,11 +61,25 @@ int saved_history_memory_mib()
                       max_history_memory_mib);
 }
 
-// Nothing when the action was done, else its failure under `reporter`'s name.
-std::string failure_text(const char *reporter, const action_result &result)
+// The editor reports the failures of its file commands under its own name,
+// as it did before they were lines.
+std::string editor_reporter(const std::string &keyword)
 {
-    return result.done ? std::string() : std::string(reporter) + ": " + result.error + "\n";
+    if (keyword == "export-image")
+        return "beWindow::exportImage";
+    if (keyword == "save-session")
+        return "beWindow::saveSession";
+    if (keyword == "open" || keyword == "save" || keyword == "import" || keyword == "export")
+        return "beWindow::" + keyword;
+    return keyword;
 }
+
+bool is_script(const std::string &path)
+{
+    return std::filesystem::path(path).extension() == ".ts";
+}
+
+constexpr const char *script_filter = "Terrainscript (*.ts);;All files (*)";
 
 // A menu shows "&" as a mnemonic; a file name keeps its own.
 QString menu_text(const char *verb, const std::string &name)
@@ -200,6 +216,11 @@ beWindow::beWindow(platform::rect frame, const char *title)
 
     view->workingSet().control.set_observer(&history_);
     actions_.emplace(view->workingSet(), &history_);
+    commands_.emplace(
+        view->workingSet(), history_,
+        command_host{editor_reporter, {}, [this](const std::string &keyword, const std::string &path, bool done) {
+                         queue_.post([this, keyword, path, done] { fileDone(keyword, path, done); });
+                     }});
     scripts_->set_after_each([this] { view->showCurrentTerrain(); });
     const std::size_t budget = std::size_t(saved_history_memory_mib()) << 20;
     scripts_->post_task([this, budget] { history_.set_budget(budget); });
@@ -275,15 +296,31 @@ void beWindow::buildMenus()
     file->addAction("&Export…", this, [this] { showPanel(export_panel); });
     file->addAction("Export &Image…", this, [this] { showPanel(export_image_panel); });
     file->addSeparator();
+    // Made on first use: each file panel starts a thread of its own.
+    file->addAction("Save Session Scrip&t…", this, [this] {
+        if (!save_session_panel) {
+            save_session_panel =
+                filePanel("Save session script", QFileDialog::AcceptSave, script_filter, save_session_what);
+            save_session_panel->setDefaultSuffix("ts");
+        }
+        showPanel(save_session_panel);
+    });
+    file->addAction("&Run Script…", this, [this] {
+        if (!run_script_panel)
+            run_script_panel = filePanel("Run script", QFileDialog::AcceptOpen, script_filter, run_script_what);
+        showPanel(run_script_panel);
+    });
+    file->addSeparator();
     QAction *quit = file->addAction("&Quit", this, &QWidget::close);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *edit = menuBar()->addMenu("&Edit");
-    undo_action = edit->addAction("&Undo", this, &beWindow::undo);
+    undo_action = edit->addAction("&Undo", this, [this] { runLine("undo"); });
     undo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redo_action = edit->addAction("&Redo", this, &beWindow::redo);
+    redo_action = edit->addAction("&Redo", this, [this] { runLine("redo"); });
     redo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addSeparator();
+    history_menu = edit->addMenu("&History");
     edit->addAction("History &Memory…", this, [this] {
         history_memory_panel->setIntValue(saved_history_memory_mib());
         history_memory_panel->open();
@@ -451,7 +488,7 @@ void beWindow::MessageReceived(const platform::message &m)
         }
         break;
     case smooth_what:
-        smooth();
+        runLine("smooth");
         break;
     case show_save_panel_what:
         showPanel(save_panel);
@@ -462,96 +499,70 @@ void beWindow::MessageReceived(const platform::message &m)
     case save_what:
         save(m.find_string("directory").value_or(""), m.find_string("name").value_or(""));
         break;
-    case open_what:
-        open(m.find_string("refs").value_or(""));
+    case open_what: {
+        // A script opened is run.
+        const std::string path = m.find_string("refs").value_or("");
+        fileLine(is_script(path) ? "run" : "open", path);
         break;
+    }
     case import_what:
-        importFile(m.find_string("path").value_or(""));
+        fileLine("import", m.find_string("path").value_or(""));
         break;
     case export_what:
-        exportFile(m.find_string("path").value_or(""));
+        fileLine("export", m.find_string("path").value_or(""));
         break;
     case export_image_what:
-        exportImage(m.find_string("path").value_or(""));
+        fileLine("export-image", m.find_string("path").value_or(""));
+        break;
+    case save_session_what:
+        fileLine("save-session", m.find_string("path").value_or(""));
+        break;
+    case run_script_what:
+        fileLine("run", m.find_string("path").value_or(""));
         break;
     default:
         break;
     }
 }
 
-void beWindow::smooth()
-{
-    scripts_->post_task([this] { actions_->smooth(); });
-}
-
-// The console stays in display mode until the action has run on the script
-// thread, and then shows the text the action gives.
-void beWindow::fileAction(const std::string &announcement, std::function<std::string()> action)
-{
-    console->holdDisplay(announcement + "\n");
-    scripts_->post_task([this, action = std::move(action)] { console->releaseDisplay(action()); });
-}
-
 void beWindow::save(const std::string &directory, const std::string &name)
 {
-    const std::string path = (std::filesystem::path(directory) / name).string();
-    fileAction("saving heightmap to: " + name, [this, path] {
-        const action_result saved = actions_->save(path);
-        if (saved.done) {
-            history_.mark_saved();
-            queue_.post([this, path] {
-                fileChosen(path);
-                if (after_save_)
-                    std::exchange(after_save_, nullptr)();
-            });
-        } else {
-            queue_.post([this] { after_save_ = nullptr; });
-        }
-        return failure_text("beWindow::save", saved);
-    });
+    fileLine("save", (std::filesystem::path(directory) / name).string());
 }
 
-void beWindow::open(const std::string &path)
+// The prompt goes at once and comes back once the line has run, so a menu
+// action is never taken for finished before it has started.
+void beWindow::runLine(const std::string &line)
 {
-    fileAction("opening heightmap file.", [this, path] {
-        const action_result opened = actions_->open(path);
-        if (opened.done) {
-            history_.mark_saved();
-            queue_.post([this, path] { fileChosen(path); });
-        }
-        return failure_text("beWindow::open", opened);
-    });
+    console->holdDisplay("");
+    run_shown_line(*scripts_, line);
+    scripts_->post_task([this] { console->releaseDisplay(""); });
 }
 
-void beWindow::importFile(const std::string &path)
+void beWindow::fileLine(const char *keyword, const std::string &path)
 {
-    fileAction("importing heightmap from: " + file_name_of(path),
-               [this, path] { return failure_text("beWindow::import", actions_->import_heightmap(path)); });
+    if (const auto operand = quoted_path(path)) {
+        runLine(std::string(keyword) + " " + *operand);
+        return;
+    }
+    if (std::string_view(keyword) == "save")
+        after_save_ = nullptr;
+    console->holdDisplay("");
+    console->releaseDisplay(editor_reporter(keyword) + ": cannot name " + path +
+                            " in a command line: it holds a quotation mark or a line break\n");
 }
 
-void beWindow::exportFile(const std::string &path)
+// A save waited for by a prompt goes on once it has succeeded.
+void beWindow::fileDone(const std::string &keyword, const std::string &path, bool done)
 {
-    fileAction("exporting heightmap to: " + file_name_of(path), [this, path] {
-        const export_result exported = actions_->export_heightmap(path);
-        return exported.done ? exported_text(file_name_of(path), exported.range) + "\n"
-                             : failure_text("beWindow::export", exported);
-    });
-}
-
-void beWindow::exportImage(const std::string &path)
-{
-    fileAction("exporting image to: " + file_name_of(path),
-               [this, path] { return failure_text("beWindow::exportImage", actions_->export_image(path)); });
-}
-
-void beWindow::undo()
-{
-    scripts_->post_task([this] { history_.undo(*hfMgr()); });
-}
-
-void beWindow::redo()
-{
-    scripts_->post_task([this] { history_.redo(*hfMgr()); });
+    if (done)
+        fileChosen(path);
+    if (keyword != "save")
+        return;
+    if (done && after_save_)
+        std::exchange(after_save_, nullptr)();
+    else if (!done)
+        after_save_ = nullptr;
 }
 
 // While a run is in progress an undo would wait for it and then take back the
@@ -565,6 +576,27 @@ void beWindow::showHistoryState()
     cancel_action->setEnabled(run_in_progress_);
     cancel_point_action->setEnabled(point_waiting_ && !run_in_progress_);
     updateTitle();
+    showHistorySteps();
+}
+
+// Choosing a step makes it the newest in effect, through one undo or redo line.
+void beWindow::showHistorySteps()
+{
+    history_menu->clear();
+    history_menu->setEnabled(!history_names_.steps.empty() && !run_in_progress_);
+    const auto in_effect = std::ptrdiff_t(history_names_.in_effect);
+    for (std::size_t i = 0; i < history_names_.steps.size(); ++i) {
+        const std::ptrdiff_t target = std::ptrdiff_t(i) + 1;
+        QAction *step = history_menu->addAction(menu_text(std::to_string(target).c_str(), history_names_.steps[i]));
+        step->setCheckable(true);
+        step->setChecked(target == in_effect);
+        connect(step, &QAction::triggered, this, [this, target, in_effect] {
+            if (target < in_effect)
+                runLine("undo " + std::to_string(in_effect - target));
+            else if (target > in_effect)
+                runLine("redo " + std::to_string(target - in_effect));
+        });
+    }
 }
 
 void beWindow::setHistoryMemory(int mib)

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSplitter>
 
@@ -25,6 +26,7 @@
 #include "view/widget/terrain_3d_window.h"
 #include "workspace/edit_history.h"
 #include "workspace/terrain_actions.h"
+#include "workspace/terrain_commands.h"
 
 namespace v_gui
 {
@@ -86,6 +88,9 @@ class beWindow : public QMainWindow, public looper
     QFileDialog *import_panel;
     QFileDialog *export_panel;
     QFileDialog *export_image_panel;
+    // Null until first used.
+    QFileDialog *save_session_panel = nullptr;
+    QFileDialog *run_script_panel = nullptr;
     QInputDialog *history_memory_panel;
     // Asks whether unsaved changes are to be saved, discarded, or kept by
     // not going on.
@@ -95,6 +100,8 @@ class beWindow : public QMainWindow, public looper
     QInputDialog *threads_panel;
     QAction *undo_action;
     QAction *redo_action;
+    // Edit > History: one checkable entry per step, the newest in effect checked.
+    QMenu *history_menu;
     QAction *cancel_action;
     QAction *cancel_point_action;
     QAction *tool_palette_action;
@@ -118,16 +125,15 @@ class beWindow : public QMainWindow, public looper
     void updateTitle();
     void showRecentFiles();
     QFileDialog *filePanel(const char *title, QFileDialog::AcceptMode mode, const char *filter, std::uint32_t what);
-    void fileAction(const std::string &announcement, std::function<std::string()> action);
-    void smooth();
     void save(const std::string &directory, const std::string &name);
-    void open(const std::string &path);
-    void importFile(const std::string &path);
-    void exportFile(const std::string &path);
-    void exportImage(const std::string &path);
-    void undo();
-    void redo();
+    // Runs `line` as the console shows it.
+    void runLine(const std::string &line);
+    // `keyword "PATH"`, unless the path cannot be written in a line.
+    void fileLine(const char *keyword, const std::string &path);
+    // On the GUI thread, after an open or save line.
+    void fileDone(const std::string &keyword, const std::string &path, bool done);
     void showHistoryState();
+    void showHistorySteps();
     void setHistoryMemory(int mib);
     void setWorkerThreads(int threads);
 
@@ -137,6 +143,8 @@ class beWindow : public QMainWindow, public looper
     edit_history history_;
     // On the view's working set, recording into the history; used on the script thread.
     std::optional<terrain_actions> actions_;
+    // The terrain's commands on the same set and history, which the menus run as lines.
+    std::optional<terrain_commands> commands_;
     // What the Edit and Terrain menus show, on the GUI thread.
     edit_history::names history_names_;
     bool run_in_progress_ = false;

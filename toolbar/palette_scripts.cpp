@@ -2,6 +2,7 @@
 
 #include "script/engine.h"
 #include "shell/cmnd_line.h"
+#include "shell/shown_line.h"
 #include "view/view_commands.h"
 
 namespace v_toolbar
@@ -16,16 +17,6 @@ void show_line(v_gui::console_port *console, const std::string &line)
     console->holdDisplay(v_gui::cmndLine::prompt + line + "\n");
 }
 
-// Executes `line`, shown in the console while it runs.
-void run_shown(v_gui::console_port *console, const std::string &line)
-{
-    if (console)
-        show_line(console, line);
-    terrainscript::scriptengine()->execute(line);
-    if (console)
-        console->releaseDisplay("");
-}
-
 } // namespace
 
 paletteScripts::paletteScripts(v_gui::script_thread &scripts) : scripts(scripts) {}
@@ -37,9 +28,9 @@ void paletteScripts::execute(std::string line, std::string object)
         terrainscript::engine &e = *terrainscript::scriptengine();
         v_gui::end_point_request(e);
         if (!object.empty() && e.current_object() != object)
-            run_shown(console, "use \"" + object + "\"");
+            v_gui::execute_shown(console, "use \"" + object + "\"");
         if (!line.empty())
-            run_shown(console, line);
+            v_gui::execute_shown(console, line);
     });
 }
 

@@ -107,8 +107,8 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
             return;
         e.printf("opening heightmap file.\n");
         check_file(e, "open", path, args);
+        // No redraw: the opened terrain shows at the view's next draw.
         report(e, "open", actions_.open(path));
-        changed();
     });
     add("save", save_usage, [this](terrainscript::engine &e, std::string &args) {
         std::string path;

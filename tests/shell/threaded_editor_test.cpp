@@ -254,7 +254,8 @@ TEST_F(ThreadedEditor, SmoothShortcutSmoothsTheWholeTerrainAndRedraws)
     QTest::keyClick(&console(), Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(gui_test::eventually([&] { return height_at(10, 10) < 1000.0f; }));
     EXPECT_GT(height_at(11, 10), 100.0f);
-    EXPECT_TRUE(console().text().ends_with("command: ")) << "smoothing prints nothing";
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(console().text().ends_with("command: smooth\ncommand: ")) << "smoothing prints nothing but its line";
 }
 
 TEST_F(ThreadedEditor, ShortcutsAndMenuShowTheFilePanels)

@@ -274,7 +274,7 @@ TEST_F(ThreadedEditorHistory, EditMenuShowsTheStepsAndTheMemorySetting)
     QStringList items;
     for (QAction *a : edit->actions())
         items << a->text();
-    EXPECT_EQ(items.join("|").toStdString(), "&Undo cf-builder|&Redo||History &Memory…");
+    EXPECT_EQ(items.join("|").toStdString(), "&Undo cf-builder|&Redo||&History|History &Memory…");
     EXPECT_EQ(window.undo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(window.redo_action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
