@@ -137,6 +137,33 @@ TEST_F(edit_history_test, DroppedStepsAreCountedInTheConsole)
     EXPECT_EQ(take_out(), "undo history: the oldest step was dropped to stay within 1000 bytes\n");
 }
 
+// The session lines follow the steps in effect: a cancelled run, an undone
+// step and a change of nothing leave none, and a step dropped for memory keeps its lines.
+TEST_F(edit_history_test, SessionLinesAreTheStepsInEffectWhateverTheUndoMemory)
+{
+    run("use \"cf-builder\"");
+    run("set \"num-iterations\" = 4");
+    run("apply");
+    {
+        cancelling_sink cancel(set.control, 4);
+        rain(50);
+    }
+    rain(1);
+    ASSERT_TRUE(history.undo(*set.hf));
+    EXPECT_TRUE(history.record(
+        "smooth", *set.hf, [] { return true; }, "smooth\n"))
+        << "changes nothing";
+    history.set_budget(0);
+    rain(2);
+    const std::vector<std::string> lines = history.lines_in_effect();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("# cf-builder\nseed ")) << lines[0];
+    EXPECT_NE(lines[0].find("\"num-iterations\" = 4\n"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("# rain-erode\n")) << lines[1];
+    EXPECT_NE(lines[1].find("\"num-iterations\" = 2\n"), std::string::npos) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("end-properties\napply\nrelease\n")) << lines[1];
+}
+
 TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
 {
     v_gui::headless_view view;

@@ -1,0 +1,128 @@
+#include <regex>
+#include <string>
+
+#include "cli_run.h"
+
+namespace
+{
+
+// Every tool, with and without a seed from the clock, some runs taken back
+// and some made again, an open of a file saved on the way and an import; then
+// runs on what was read. The undone faults between the fractal builder and the
+// fractal deposit drew from the sequence the deposit continues.
+const char *const session_script = R"(use "cf-builder"
+set "num-iterations" = 25
+apply
+use "cf-peak-builder"
+properties
+"num-iterations" = 15
+"peak-size" = 40.0
+"start-x" = 300.5
+"start-y" = 700.0
+end-properties
+apply
+use "ridge-erode"
+apply
+undo
+use "rain-erode"
+set "num-iterations" = 2
+set "slough" = 0.3
+apply
+smooth
+undo
+redo
+save "middle.hm"
+export "middle.r16"
+use "cf-builder"
+apply
+open "middle.hm"
+import "middle.r16"
+use "fractal-builder"
+set "maximum-change" = 20.0
+apply
+use "cf-builder"
+apply
+undo
+use "fractal-deposit"
+apply
+use "ridge-deposit"
+set "start-x" = 10.0
+apply
+use "cf-builder"
+set "num-iterations" = 7
+apply
+undo 2
+redo
+use "cf-peak-builder"
+apply
+undo
+release
+save "end.hm"
+save-session "session.ts"
+)";
+
+class cli_session : public cli_test
+{
+  protected:
+    // The session rebuilt by vellacor-cli from a flat start, on its own.
+    cli_result replay()
+    {
+        const cli_result replayed = run({"--quiet", "--save", "replay.hm", "session.ts"});
+        EXPECT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+        return replayed;
+    }
+};
+
+TEST_F(cli_session, ASessionAfterUndoAndRedoLinesRebuildsTheSameBytes)
+{
+    // Once with a seed, once with the clock's seeds, which the session records.
+    for (const std::vector<std::string> &seed : {std::vector<std::string>{"--seed", "17"}, {}}) {
+        write_file(at("run.ts"), session_script);
+        std::vector<std::string> args{"--quiet"};
+        args.insert(args.end(), seed.begin(), seed.end());
+        args.push_back("run.ts");
+        const cli_result made = run(args);
+        ASSERT_EQ(made.status, 0) << made.out << made.err;
+        EXPECT_TRUE(made.out.ends_with("saving heightmap to: end.hm\nsaving session to: session.ts\n")) << made.out;
+
+        const std::string session = read_file(at("session.ts"));
+        EXPECT_TRUE(std::regex_search(session, std::regex("^# vellacor [0-9.]+ session script, saved "
+                                                          "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} UTC\n")))
+            << session;
+        EXPECT_EQ(session.find("# ridge-erode"), std::string::npos) << "an undone run is left out";
+        EXPECT_EQ(session.find("\nundo"), std::string::npos);
+        EXPECT_NE(session.find("\nsmooth\n"), std::string::npos) << "a redone step is in";
+        EXPECT_NE(session.find("open \"" + at("middle.hm").string() + "\" # crc32 "), std::string::npos);
+        EXPECT_NE(session.find("import \"" + at("middle.r16").string() + "\" # crc32 "), std::string::npos);
+        EXPECT_NE(session.find("\"start-x\" = 300.5\n"), std::string::npos);
+
+        std::filesystem::remove(at("run.ts"));
+        const cli_result replayed = replay();
+        EXPECT_EQ(replayed.out.find("is not the file"), std::string::npos) << replayed.out;
+        ASSERT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm"))) << "seeded: " << !seed.empty();
+    }
+}
+
+TEST_F(cli_session, AReplayWarnsWhenAFileItReadHasChanged)
+{
+    write_file(at("run.ts"), session_script);
+    ASSERT_EQ(run({"--quiet", "--seed", "3", "run.ts"}).status, 0);
+    ASSERT_EQ(run({"--quiet", "--seed", "4", "--save", "middle.hm"}, "use \"cf-builder\"\napply\n").status, 0);
+    const cli_result replayed = replay();
+    EXPECT_NE(replayed.out.find("opening heightmap file.\nopen: " + at("middle.hm").string() +
+                                " is not the file the session read (crc32 "),
+              std::string::npos)
+        << replayed.out;
+}
+
+TEST_F(cli_session, StartingFilesAreStepsOfTheSessionToo)
+{
+    ASSERT_EQ(run({"--quiet", "--seed", "5", "--save", "start.hm"}, "use \"cf-builder\"\napply\n").status, 0);
+    const cli_result made = run({"--quiet", "--open", "start.hm", "--save", "end.hm"},
+                                "use \"rain-erode\"\nset \"num-iterations\" = 1\napply\nsave-session \"session.ts\"\n");
+    ASSERT_EQ(made.status, 0) << made.err;
+    replay();
+    EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
+}
+
+} // namespace
