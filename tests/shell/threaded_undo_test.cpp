@@ -296,3 +296,82 @@ TEST_F(ThreadedEditorHistory, EditMenuShowsTheStepsAndTheMemorySetting)
 }
 
 } // namespace
+
+namespace
+{
+
+// The History entries as the menu shows them, a checked one marked "*".
+std::string history_entries(QMenu *menu)
+{
+    std::string entries;
+    for (QAction *a : menu->actions())
+        entries += (entries.empty() ? "" : "|") + a->text().toStdString() + (a->isChecked() ? "*" : "");
+    return entries;
+}
+
+TEST_F(ThreadedEditorHistory, HistoryListsTheStepsAndChoosingOneUndoesOrRedoesToIt)
+{
+    roughen();
+    const terrainutil::heightfield faulted = terrain();
+    post(v_gui::smooth_what, {});
+    enter("use \"rain-erode\"");
+    enter("set \"num-iterations\" = 1");
+    enter("apply");
+    const terrainutil::heightfield rained = terrain();
+    ASSERT_TRUE(gui_test::eventually([&] {
+        return history_entries(window.history_menu) == "1 cf-builder|2 smooth|3 rain-erode*";
+    })) << history_entries(window.history_menu);
+
+    window.history_menu->actions()[0]->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows("command: undo 2\ncommand: "); }))
+        << console().text();
+    ASSERT_TRUE(gui_test::eventually([&] {
+        return history_entries(window.history_menu) == "1 cf-builder*|2 smooth|3 rain-erode";
+    })) << history_entries(window.history_menu);
+    EXPECT_TRUE(same_heights(terrain(), faulted));
+
+    window.history_menu->actions()[2]->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows("command: redo 2\ncommand: "); }))
+        << console().text();
+    EXPECT_TRUE(same_heights(terrain(), rained));
+}
+
+TEST_F(ThreadedEditorHistory, MenuActionsAreTheLinesTheConsoleShows)
+{
+    roughen();
+    trigger_undo();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows("command: undo\ncommand: "); }))
+        << console().text();
+    redo();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows("command: redo\ncommand: "); }))
+        << console().text();
+
+    // Run Script... runs a script, and so does opening one.
+    std::ofstream(dir / "peaks.ts") << "use \"rain-erode\"\nrelease\n";
+    post(v_gui::run_script_what, dir / "peaks.ts");
+    ASSERT_TRUE(gui_test::eventually([&] {
+        return prompt_back() && shows("command: run \"" + (dir / "peaks.ts").string() +
+                                      "\"\nObject \"cf-builder\" was released.\nSelected \"rain-erode\"\nObject "
+                                      "\"rain-erode\" was released.\ncommand: ");
+    })) << console().text();
+    post(v_gui::open_what, dir / "peaks.ts");
+    ASSERT_TRUE(gui_test::eventually([&] {
+        return prompt_back() && shows("command: run \"" + (dir / "peaks.ts").string() +
+                                      "\"\nSelected \"rain-erode\"\nObject \"rain-erode\" was released.\ncommand: ");
+    })) << console().text();
+
+    // A path no line can hold is refused before anything runs; a failed session write is named.
+    post(v_gui::export_what, dir / "say \"cheese\".r16");
+    ASSERT_TRUE(gui_test::eventually([&] {
+        return prompt_back() && shows("beWindow::export: cannot name " + (dir / "say \"cheese\".r16").string() +
+                                      " in a command line: it holds a quotation mark or a line break\ncommand: ");
+    })) << console().text();
+    post(v_gui::save_session_what, dir / "missing" / "s.ts");
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_NE(console().text().find("saving session to: s.ts\nbeWindow::saveSession: cannot write " +
+                                    (dir / "missing" / "s.ts").string() + ": "),
+              std::string::npos)
+        << console().text();
+}
+
+} // namespace
