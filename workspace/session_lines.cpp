@@ -107,8 +107,9 @@ std::optional<std::string> quoted_path(const std::string &path)
 
 std::optional<std::uint32_t> file_crc32(const std::string &path)
 {
-    platform::file in(path, platform::file::mode::read);
-    if (!in.is_open())
+    // Never waits on a FIFO or device: what is no regular file has no checksum.
+    platform::file in;
+    if (!platform::open_regular_file(path, in).empty())
         return std::nullopt;
     uLong crc = crc32(0, nullptr, 0);
     std::array<unsigned char, 1 << 16> buffer;
