@@ -1,7 +1,9 @@
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "palette_fixture.h"
@@ -18,15 +20,26 @@ std::string read_bytes(const std::filesystem::path &path)
 }
 
 // A session of the editor, driven as a user drives it, saved as a script.
+// Every wait is long: the runs take seconds in sanitizer builds.
 class ThreadedEditorSession : public palette_test
 {
   protected:
+    static constexpr int guard_ms = 60000;
+
+    void wait_for_script_thread()
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        window.scripts().post_task([done] { *done = true; });
+        ASSERT_TRUE(gui_test::eventually([&] { return done->load(); }, guard_ms));
+        QCoreApplication::processEvents();
+    }
+
     void enter(const std::string &line)
     {
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }, guard_ms)) << console().text();
         QTest::keyClicks(&console(), QString::fromStdString(line));
         QTest::keyClick(&console(), Qt::Key_Return);
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }, guard_ms)) << console().text();
     }
 
     // A menu's file action, as its panel hands it on, and its line run to the end.
@@ -49,16 +62,17 @@ class ThreadedEditorSession : public palette_test
 
     void finish(const std::string &shown)
     {
-        settle();
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows(shown); })) << console().text();
+        wait_for_script_thread();
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows(shown); }, guard_ms)) << console().text();
     }
 
     void trigger(QAction *action)
     {
-        ASSERT_TRUE(gui_test::eventually([&] { return action->isEnabled(); })) << action->text().toStdString();
+        ASSERT_TRUE(gui_test::eventually([&] { return action->isEnabled(); }, guard_ms))
+            << action->text().toStdString();
         action->trigger();
-        settle();
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        wait_for_script_thread();
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }, guard_ms)) << console().text();
     }
 
     scratch_dir scratch{"vellacor-session-"};
@@ -87,17 +101,17 @@ TEST_F(ThreadedEditorSession, TheSavedScriptRebuildsTheTerrainInVellacorCli)
     editor().text_field->selectAll();
     QTest::keyClicks(editor().text_field, "2.5");
     QTest::keyClick(editor().text_field, Qt::Key_Return);
-    settle();
+    wait_for_script_thread();
     ASSERT_EQ(float_property("ridge-erode", "erosion-depth"), 2.5f);
     QTest::mouseClick(list().viewport(), Qt::RightButton, {}, centre_of(tool("ridge erode")));
     QTest::mouseDClick(window.view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows("[1] done\ncommand: "); }))
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back() && shows("[1] done\ncommand: "); }, guard_ms))
         << console().text();
 
     // A peak from the clock's seed by a double click in the palette, taken back and made again.
     call_up();
     double_click(tool("collagen/faulting (peak)"));
-    ASSERT_TRUE(gui_test::eventually([&] { return shows("command: apply\n"); })) << console().text();
+    ASSERT_TRUE(gui_test::eventually([&] { return shows("command: apply\n"); }, guard_ms)) << console().text();
     finish("command: ");
     trigger(window.undo_action);
     trigger(window.redo_action);
