@@ -38,6 +38,14 @@ template <class Number> std::optional<Number> whole_number(const std::string &te
     return value;
 }
 
+// A line that did not do what it asked for: said in the output, as the
+// program's other messages are, and told to the diagnostics as a failure.
+void fail(terrainscript::engine &e, const std::string &reporter, const std::string &text)
+{
+    e.printf("%s: %s\n", reporter.c_str(), text.c_str());
+    e.diagnose(true, "%s: %s", reporter.c_str(), text.c_str());
+}
+
 const char *const smooth_usage =
     "usage: smooth\n\n  smooth replaces every height of the terrain by the mean of the 3 by 3 heights around it, "
     "once.  It can be undone.\n";
@@ -95,7 +103,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
 {
     add("smooth", smooth_usage, [this](terrainscript::engine &e, std::string &args) {
         if (!trimmed(args).empty()) {
-            e.printf("smooth: takes no operand\n");
+            fail(e, "smooth", "takes no operand");
             return;
         }
         actions_.smooth();
@@ -132,7 +140,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
             return;
         // Options come as words after the path, up to any comment; none is known yet.
         if (const std::string options = trimmed(args.substr(0, args.find('#'))); !options.empty()) {
-            e.printf("%s: unknown option \"%s\"\n", reporter("export").c_str(), options.c_str());
+            fail(e, reporter("export"), "unknown option \"" + options + "\"");
             return;
         }
         e.printf("exporting heightmap to: %s\n", file_name_of(path).c_str());
@@ -153,7 +161,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
     add("seed", seed_usage, [](terrainscript::engine &e, std::string &args) {
         const auto seed = whole_number<std::uint32_t>(trimmed(args), 0, UINT32_MAX);
         if (!seed) {
-            e.printf("seed: \"%s\" is not a whole number from 0 to 4294967295\n", trimmed(args).c_str());
+            fail(e, "seed", "\"" + trimmed(args) + "\" is not a whole number from 0 to 4294967295");
             return;
         }
         ::srandom(*seed);
@@ -165,7 +173,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
             return;
         const auto state = platform::random_state_from_hex(text);
         if (!state || !platform::restore_random_state(*state))
-            e.printf("random-state: not a state of the random numbers; they are left as they were\n");
+            fail(e, "random-state", "not a state of the random numbers; they are left as they were");
     });
     add("run", run_usage, [this](terrainscript::engine &e, std::string &args) {
         std::string path;
@@ -218,14 +226,14 @@ bool terrain_commands::file_operand(terrainscript::engine &e, const char *keywor
     e.trim_left(args);
     const std::string::size_type close = args.empty() || args[0] != '"' ? std::string::npos : args.find('"', 1);
     if (close == std::string::npos || close == 1) {
-        e.printf("%s: the operand must be given in quotation marks (see help %s)\n", keyword, keyword);
+        fail(e, keyword, std::string("the operand must be given in quotation marks (see help ") + keyword + ")");
         return false;
     }
     path = args.substr(1, close - 1);
     args.erase(0, close + 1);
     const std::string rest = trimmed(args);
     if (!rest.empty() && rest[0] != '#' && std::string_view(keyword) != "export") {
-        e.printf("%s: \"%s\" after the operand is not understood\n", keyword, rest.c_str());
+        fail(e, keyword, "\"" + rest + "\" after the operand is not understood");
         return false;
     }
     return true;
@@ -234,7 +242,7 @@ bool terrain_commands::file_operand(terrainscript::engine &e, const char *keywor
 void terrain_commands::report(terrainscript::engine &e, const char *keyword, const action_result &result) const
 {
     if (!result.done)
-        e.printf("%s: %s\n", reporter(keyword).c_str(), result.error.c_str());
+        fail(e, reporter(keyword), result.error);
 }
 
 // A session names the file it read by its checksum: a replay says when the
@@ -246,9 +254,12 @@ void terrain_commands::check_file(terrainscript::engine &e, const char *keyword,
     if (!recorded)
         return;
     const auto now = file_crc32(path);
-    if (now && *now != *recorded)
-        e.printf("%s: %s is not the file the session read (crc32 %s, now %s)\n", keyword, path.c_str(),
-                 crc32_text(*recorded).c_str(), crc32_text(*now).c_str());
+    if (now && *now != *recorded) {
+        const std::string text = path + " is not the file the session read (crc32 " + crc32_text(*recorded) + ", now " +
+                                 crc32_text(*now) + ")";
+        e.printf("%s: %s\n", keyword, text.c_str());
+        e.diagnose(false, "%s: %s", keyword, text.c_str());
+    }
 }
 
 void terrain_commands::step(terrainscript::engine &e, const char *keyword, std::string &args, bool forward)
@@ -256,7 +267,7 @@ void terrain_commands::step(terrainscript::engine &e, const char *keyword, std::
     const std::string count_text = trimmed(args);
     const auto count = count_text.empty() ? std::optional<int>(1) : whole_number<int>(count_text, 1, INT32_MAX);
     if (!count) {
-        e.printf("%s: \"%s\" is not a count of steps (1 or more)\n", keyword, count_text.c_str());
+        fail(e, keyword, "\"" + count_text + "\" is not a count of steps (1 or more)");
         return;
     }
     int done = 0;
@@ -265,21 +276,22 @@ void terrain_commands::step(terrainscript::engine &e, const char *keyword, std::
     if (done > 0)
         changed();
     if (done == 0)
-        e.printf("%s: nothing to %s\n", keyword, keyword);
+        fail(e, keyword, std::string("nothing to ") + keyword);
     else if (done < *count)
-        e.printf("%s: only %d of %d steps to %s\n", keyword, done, *count, keyword);
+        fail(e, keyword, "only " + std::to_string(done) + " of " + std::to_string(*count) + " steps to " + keyword);
 }
 
 // Read as a stream, a line at a time: each line runs as soon as it is complete.
 void terrain_commands::run_script(terrainscript::engine &e, const std::string &path)
 {
     if (run_depth_ >= run_depth_limit) {
-        e.printf("run: cannot run %s: scripts are nested more than %d deep\n", path.c_str(), run_depth_limit);
+        fail(e, "run",
+             "cannot run " + path + ": scripts are nested more than " + std::to_string(run_depth_limit) + " deep");
         return;
     }
     platform::file in(path, platform::file::mode::read);
     if (!in.is_open()) {
-        e.printf("run: cannot open %s: %s\n", path.c_str(), platform::describe_error(in.open_error()).c_str());
+        fail(e, "run", "cannot open " + path + ": " + platform::describe_error(in.open_error()));
         return;
     }
     ++run_depth_;
@@ -293,7 +305,7 @@ void terrain_commands::run_script(terrainscript::engine &e, const std::string &p
         errno = 0;
         const ssize_t n = in.read(buffer.data(), buffer.size());
         if (n < 0) {
-            e.printf("run: cannot read %s: %s\n", path.c_str(), platform::describe_error(errno).c_str());
+            fail(e, "run", "cannot read " + path + ": " + platform::describe_error(errno));
             break;
         }
         if (n == 0) {

@@ -125,4 +125,15 @@ TEST_F(cli_session, StartingFilesAreStepsOfTheSessionToo)
     EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
 }
 
+TEST_F(cli_session, AFailedCommandIsAFailedLineNamedWithItsScriptAndLine)
+{
+    write_file(at("run.ts"), "smooth\nopen \"missing.hm\"\nsmooth\n");
+    const cli_result failed = run({"--quiet", "run.ts"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "opening heightmap file.\nopen: cannot open missing.hm: No such file or directory\n");
+    EXPECT_NE(failed.err.find("run.ts:2: open: cannot open missing.hm: No such file or directory\n"),
+              std::string::npos)
+        << failed.err;
+}
+
 } // namespace
