@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/atomic_write.h"
 #include "platform/clock_seed.h"
@@ -295,13 +296,23 @@ void terrain_commands::run_script(terrainscript::engine &e, const std::string &p
         return;
     }
     ++run_depth_;
-    const auto execute = [&e](const std::string &line) {
+    std::size_t line_number = 0;
+    // False, with the rest left unrun, for a line over the limit.
+    const auto execute = [&](std::string_view line) {
+        ++line_number;
+        if (line.size() > run_longest_line) {
+            fail(e, "run",
+                 path + ":" + std::to_string(line_number) + ": a line longer than " + std::to_string(run_longest_line) +
+                     " bytes; the rest is not run");
+            return false;
+        }
         if (line.find_first_not_of(" \t\r") != std::string::npos)
-            e.execute(line + "\n");
+            e.execute(std::string(line) + "\n");
+        return true;
     };
     std::string pending;
     std::array<char, 1 << 16> buffer;
-    for (;;) {
+    for (bool going = true; going;) {
         errno = 0;
         const ssize_t n = in.read(buffer.data(), buffer.size());
         if (n < 0) {
@@ -314,9 +325,13 @@ void terrain_commands::run_script(terrainscript::engine &e, const std::string &p
         }
         pending.append(buffer.data(), std::size_t(n));
         std::string::size_type start = 0;
-        for (std::string::size_type end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
-            execute(pending.substr(start, end - start));
+        for (std::string::size_type end; going && (end = pending.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            going = execute(std::string_view(pending).substr(start, end - start));
         pending.erase(0, start);
+        // A line still open past the limit is refused without reading it whole.
+        if (going && pending.size() > run_longest_line)
+            going = execute(pending);
     }
     --run_depth_;
 }

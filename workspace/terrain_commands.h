@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@ struct command_host {
     std::function<void()> terrain_changed;
 };
 
-// How deep `run` may nest scripts that run scripts.
+// How deep `run` may nest scripts that run scripts, and the longest line it
+// reads (its line feed left out), as vellacor-cli reads its scripts.
 inline constexpr int run_depth_limit = 16;
+inline constexpr std::size_t run_longest_line = std::size_t(1) << 20;
 
 // The terrain's file and edit actions as terrainscript commands, registered
 // with the engine for the editor and vellacor-cli alike: smooth, open, save,

@@ -175,6 +175,14 @@ TEST_F(terrain_commands_test, RunReadsAScriptLineByLineAndBoundsItsNesting)
     terrainscript::objectmgr()->get_int_property("rain-erode", "num-iterations", &iterations);
     EXPECT_EQ(iterations, 3);
 
+    std::ofstream(path("long.ts")) << "use \"rain-erode\"\n"
+                                   << std::string(v_gui::run_longest_line + 1, ' ') << "x\nrelease\n";
+    EXPECT_EQ(output_of("run \"" + path("long.ts") + "\""),
+              "Selected \"rain-erode\"\nrun: " + path("long.ts") +
+                  ":2: a line longer than 1048576 bytes; the rest is not run\n")
+        << "nothing after the overlong line runs";
+    run("release");
+
     std::ofstream(path("self.ts")) << "# runs itself\nrun \"" << path("self.ts") << "\"\nrelease\n";
     std::string expected = "run: cannot run " + path("self.ts") + ": scripts are nested more than 16 deep\n";
     for (int depth = 0; depth < v_gui::run_depth_limit; ++depth)
