@@ -360,6 +360,20 @@ TEST_F(ThreadedEditorHistory, MenuActionsAreTheLinesTheConsoleShows)
                                       "\"\nSelected \"rain-erode\"\nObject \"rain-erode\" was released.\ncommand: ");
     })) << console().text();
 
+    // The script panels are made when first asked for.
+    EXPECT_EQ(window.save_session_panel, nullptr);
+    for (QAction *a : window.menuBar()->actions())
+        if (a->text() == "&File")
+            for (QAction *item : a->menu()->actions())
+                if (item->text() == "Save Session Scrip&t…" || item->text() == "&Run Script…")
+                    item->trigger();
+    ASSERT_NE(window.save_session_panel, nullptr);
+    ASSERT_NE(window.run_script_panel, nullptr);
+    EXPECT_TRUE(window.save_session_panel->isVisible());
+    EXPECT_TRUE(window.run_script_panel->isVisible());
+    window.save_session_panel->reject();
+    window.run_script_panel->reject();
+
     // A path no line can hold is refused before anything runs; a failed session write is named.
     post(v_gui::export_what, dir / "say \"cheese\".r16");
     ASSERT_TRUE(gui_test::eventually([&] {
