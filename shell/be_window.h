@@ -40,6 +40,8 @@ inline constexpr std::uint32_t open_what = 0x3FFF0005;         // "refs": the fi
 inline constexpr std::uint32_t import_what = 0x3FFF0006;       // "path"
 inline constexpr std::uint32_t export_what = 0x3FFF0007;       // "path"
 inline constexpr std::uint32_t export_image_what = 0x3FFF0008; // "path"
+inline constexpr std::uint32_t save_session_what = 0x3FFF0009; // "path"
+inline constexpr std::uint32_t run_script_what = 0x3FFF000A;   // "path"
 
 // Where the memory the undo history may use is kept (QSettings of
 // organisation and application "vellacor"), in MiB.

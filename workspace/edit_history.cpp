@@ -1,5 +1,8 @@
 #include "workspace/edit_history.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/status_sink.h"
 #include "script/engine.h"
 #include "workspace/session_lines.h"
@@ -136,9 +139,12 @@ edit_history::names edit_history::current_names() const
     return {undo_.undo_name(), undo_.redo_name(), steps_from_saved_ != 0, undo_.step_names(), undo_.undo_count()};
 }
 
+// A new terrain in effect is a flat start: the steps before it are no part of it.
 std::vector<std::string> edit_history::lines_in_effect() const
 {
-    return {lines_.begin(), lines_.begin() + std::ptrdiff_t(lines_cursor_)};
+    const auto end = lines_.begin() + std::ptrdiff_t(lines_cursor_);
+    const auto fresh = std::find(std::make_reverse_iterator(end), lines_.rend(), new_terrain_lines);
+    return {fresh.base(), end};
 }
 
 void edit_history::mark_saved()

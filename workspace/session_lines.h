@@ -33,6 +33,10 @@ std::string crc32_text(std::uint32_t crc);
 // The checksum in such a comment ("# crc32 XXXXXXXX"), or nothing.
 std::optional<std::uint32_t> crc32_in_comment(const std::string &text);
 
+// The lines of a new terrain: a flat start, so the session leaves out
+// everything before it.
+inline constexpr const char *new_terrain_lines = "# new terrain: the steps before it are left out\n";
+
 // A session script: a header naming the program and the date, then each
 // step's lines.
 std::string session_script(const std::vector<std::string> &steps);

@@ -43,7 +43,7 @@ action_result terrain_actions::smooth()
 
 action_result terrain_actions::new_terrain()
 {
-    return record("new terrain", [&](std::string &) {
+    return record("new terrain", new_terrain_lines, [&](std::string &) {
         *set_.hf = terrainutil::heightfield();
         return true;
     });

@@ -117,14 +117,14 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         e.printf("opening heightmap file.\n");
         check_file(e, "open", path, args);
         // No redraw: the opened terrain shows at the view's next draw.
-        report(e, "open", actions_.open(path));
+        filed("open", path, report(e, "open", actions_.open(path)));
     });
     add("save", save_usage, [this](terrainscript::engine &e, std::string &args) {
         std::string path;
         if (!file_operand(e, "save", args, path))
             return;
         e.printf("saving heightmap to: %s\n", file_name_of(path).c_str());
-        report(e, "save", actions_.save(path));
+        filed("save", path, report(e, "save", actions_.save(path)));
     });
     add("import", import_usage, [this](terrainscript::engine &e, std::string &args) {
         std::string path;
@@ -240,10 +240,20 @@ bool terrain_commands::file_operand(terrainscript::engine &e, const char *keywor
     return true;
 }
 
-void terrain_commands::report(terrainscript::engine &e, const char *keyword, const action_result &result) const
+// The terrain is then the one in the file.
+void terrain_commands::filed(const char *keyword, const std::string &path, bool done)
+{
+    if (done)
+        history_.mark_saved();
+    if (host_.file_done)
+        host_.file_done(keyword, path, done);
+}
+
+bool terrain_commands::report(terrainscript::engine &e, const char *keyword, const action_result &result) const
 {
     if (!result.done)
         fail(e, reporter(keyword), result.error);
+    return result.done;
 }
 
 // A session names the file it read by its checksum: a replay says when the

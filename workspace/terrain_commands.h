@@ -21,6 +21,8 @@ struct command_host {
     std::function<std::string(const std::string &keyword)> reporter;
     // After a command changed the terrain as a whole (the editor redraws).
     std::function<void()> terrain_changed;
+    // After an open or save ("open", "save"), whether it was done.
+    std::function<void(const std::string &keyword, const std::string &path, bool done)> file_done;
 };
 
 // How deep `run` may nest scripts that run scripts, and the longest line it
@@ -51,7 +53,9 @@ class terrain_commands
     void changed() const;
     // Every command with a file: its operand in quotation marks and what follows it.
     bool file_operand(terrainscript::engine &e, const char *keyword, std::string &args, std::string &path) const;
-    void report(terrainscript::engine &e, const char *keyword, const action_result &result) const;
+    // Says what failed; whether it was done.
+    bool report(terrainscript::engine &e, const char *keyword, const action_result &result) const;
+    void filed(const char *keyword, const std::string &path, bool done);
     void check_file(terrainscript::engine &e, const char *keyword, const std::string &path,
                     const std::string &rest) const;
     void step(terrainscript::engine &e, const char *keyword, std::string &args, bool forward);
