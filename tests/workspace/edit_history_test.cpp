@@ -6,6 +6,7 @@
 #include "platform/status_sink.h"
 #include "support/view_session.h"
 #include "workspace/edit_history.h"
+#include "workspace/terrain_actions.h"
 
 namespace
 {
@@ -162,6 +163,22 @@ TEST_F(edit_history_test, SessionLinesAreTheStepsInEffectWhateverTheUndoMemory)
     EXPECT_TRUE(lines[1].starts_with("# rain-erode\n")) << lines[1];
     EXPECT_NE(lines[1].find("\"num-iterations\" = 2\n"), std::string::npos) << lines[1];
     EXPECT_TRUE(lines[1].ends_with("end-properties\napply\nrelease\n")) << lines[1];
+}
+
+TEST_F(edit_history_test, ANewTerrainInEffectStartsTheSessionAfresh)
+{
+    v_gui::terrain_actions actions(set, &history);
+    run("use \"cf-builder\"");
+    run("set \"num-iterations\" = 4");
+    run("apply");
+    ASSERT_TRUE(actions.new_terrain().done);
+    run("apply");
+    ASSERT_EQ(history.lines_in_effect().size(), 1u);
+    EXPECT_TRUE(history.lines_in_effect()[0].starts_with("# cf-builder\n"));
+    ASSERT_TRUE(history.undo(*set.hf));
+    EXPECT_TRUE(history.lines_in_effect().empty()) << "the flat start alone";
+    ASSERT_TRUE(history.undo(*set.hf));
+    EXPECT_EQ(history.lines_in_effect().size(), 1u) << "the first run is in effect again";
 }
 
 TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
