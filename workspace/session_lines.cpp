@@ -123,12 +123,21 @@ std::optional<std::uint32_t> file_crc32(const std::string &path)
     }
 }
 
-std::string file_step_lines(const char *command, const std::string &path)
+std::string double_text(double value)
+{
+    std::array<char, 64> buffer;
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return {buffer.data(), end};
+}
+
+std::string file_step_lines(const char *command, const std::string &path, const std::string &options)
 {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string named = error ? path : absolute.lexically_normal().string();
     std::string line = std::string(command) + " " + quoted_path(named).value_or("\"" + path + "\"");
+    if (!options.empty())
+        line += " " + options;
     if (const auto crc = file_crc32(path))
         line += std::string(" ") + crc32_mark + crc32_text(*crc);
     return line + "\n";

@@ -27,7 +27,11 @@ std::optional<std::uint32_t> file_crc32(const std::string &path);
 
 // `command "PATH" # crc32 XXXXXXXX`, with the path made absolute, so a replay
 // from elsewhere reads the same file and can tell when it has changed.
-std::string file_step_lines(const char *command, const std::string &path);
+// `options`, when given, go between the path and the comment.
+std::string file_step_lines(const char *command, const std::string &path, const std::string &options = {});
+
+// A double as strtod reads it back, bit for bit: the shortest such text.
+std::string double_text(double value);
 // Eight lower-case hexadecimal digits.
 std::string crc32_text(std::uint32_t crc);
 // The checksum in such a comment ("# crc32 XXXXXXXX"), or nothing.

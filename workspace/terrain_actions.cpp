@@ -70,9 +70,10 @@ action_result terrain_actions::import_heightmap(const std::string &path)
 
 action_result terrain_actions::import_heightmap(const std::string &path, const terrainutil::import_range &range)
 {
-    return record("import " + file_name_of(path), [&](std::string &error) {
-        return terrainutil::import_heightmap_in_range(*set_.hf, path, range, error);
-    });
+    const std::string options = "range " + double_text(range.lowest) + "," + double_text(range.highest);
+    return record(
+        "import " + file_name_of(path), history_ ? file_step_lines("import", path, options) : "",
+        [&](std::string &error) { return terrainutil::import_heightmap_in_range(*set_.hf, path, range, error); });
 }
 
 export_result terrain_actions::export_heightmap(const std::string &path) const

@@ -39,6 +39,29 @@ template <class Number> std::optional<Number> whole_number(const std::string &te
     return value;
 }
 
+// "range LO,HI", each a whole decimal number as strtod reads it.
+std::optional<terrainutil::import_range> import_range_of(const std::string &options)
+{
+    constexpr std::string_view word = "range ";
+    if (!options.starts_with(word))
+        return std::nullopt;
+    const std::string values = options.substr(word.size());
+    const std::string::size_type comma = values.find(',');
+    if (comma == std::string::npos)
+        return std::nullopt;
+    const auto number = [](const std::string &text) -> std::optional<double> {
+        char *end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size())
+            return std::nullopt;
+        return value;
+    };
+    const auto lowest = number(values.substr(0, comma)), highest = number(values.substr(comma + 1));
+    if (!lowest || !highest)
+        return std::nullopt;
+    return terrainutil::import_range{*lowest, *highest};
+}
+
 // A line that did not do what it asked for: said in the output, as the
 // program's other messages are, and told to the diagnostics as a failure.
 void fail(terrainscript::engine &e, const std::string &reporter, const std::string &text)
@@ -130,9 +153,19 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         std::string path;
         if (!file_operand(e, "import", args, path))
             return;
+        // "range LO,HI" maps a 16-bit file's samples onto LO...HI.
+        const std::string options = trimmed(args.substr(0, args.find('#')));
+        std::optional<terrainutil::import_range> range;
+        if (!options.empty()) {
+            range = import_range_of(options);
+            if (!range) {
+                fail(e, reporter("import"), "unknown option \"" + options + "\"");
+                return;
+            }
+        }
         e.printf("importing heightmap from: %s\n", file_name_of(path).c_str());
         check_file(e, "import", path, args);
-        report(e, "import", actions_.import_heightmap(path));
+        report(e, "import", range ? actions_.import_heightmap(path, *range) : actions_.import_heightmap(path));
         changed();
     });
     add("export", export_usage, [this](terrainscript::engine &e, std::string &args) {
@@ -233,7 +266,8 @@ bool terrain_commands::file_operand(terrainscript::engine &e, const char *keywor
     path = args.substr(1, close - 1);
     args.erase(0, close + 1);
     const std::string rest = trimmed(args);
-    if (!rest.empty() && rest[0] != '#' && std::string_view(keyword) != "export") {
+    if (!rest.empty() && rest[0] != '#' && std::string_view(keyword) != "export" &&
+        std::string_view(keyword) != "import") {
         fail(e, keyword, "\"" + rest + "\" after the operand is not understood");
         return false;
     }

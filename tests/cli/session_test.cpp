@@ -125,14 +125,25 @@ TEST_F(cli_session, StartingFilesAreStepsOfTheSessionToo)
     EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
 }
 
+TEST_F(cli_session, AnImportInARangeIsReplayedInThatRange)
+{
+    ASSERT_EQ(run({"--quiet", "--seed", "5", "--export", "start.r16"}, "use \"cf-builder\"\napply\n").status, 0);
+    const cli_result made = run({"--quiet", "--import", "start.r16", "--import-range", "10.5,700", "--save", "end.hm"},
+                                "save-session \"session.ts\"\n");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(read_file(at("session.ts")).find("start.r16\" range 10.5,700 # crc32 "), std::string::npos)
+        << read_file(at("session.ts"));
+    replay();
+    EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
+}
+
 TEST_F(cli_session, AFailedCommandIsAFailedLineNamedWithItsScriptAndLine)
 {
     write_file(at("run.ts"), "smooth\nopen \"missing.hm\"\nsmooth\n");
     const cli_result failed = run({"--quiet", "run.ts"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "opening heightmap file.\nopen: cannot open missing.hm: No such file or directory\n");
-    EXPECT_NE(failed.err.find("run.ts:2: open: cannot open missing.hm: No such file or directory\n"),
-              std::string::npos)
+    EXPECT_NE(failed.err.find("run.ts:2: open: cannot open missing.hm: No such file or directory\n"), std::string::npos)
         << failed.err;
 }
 
