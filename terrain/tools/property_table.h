@@ -140,7 +140,12 @@ template <class Tool> class property_table
     {
         std::vector<field_value> out;
         for (const auto &p : properties_)
-            std::visit([&](auto field) { out.push_back({p.name, tool.*field}); }, p.field);
+            std::visit(
+                [&](auto field) {
+                    using value = std::remove_cvref_t<decltype(tool.*field)>;
+                    out.emplace_back(p.name, std::in_place_type<value>, tool.*field);
+                },
+                p.field);
         return out;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -17,8 +18,14 @@ struct property_info {
 // A tool's working value of one property: what its next run uses, which is
 // not the property's value until a write has copied the properties in.
 struct field_value {
+    template <class Value, class Field>
+    field_value(const char *property, std::in_place_type_t<Value> type, const Field &field)
+        : property(property), value(type, field)
+    {
+    }
+
     const char *property;
-    std::variant<float, std::int32_t> value;
+    std::variant<float, std::int32_t, std::string> value;
 };
 
 // One row of the tool's palette: a point set by a click on the terrain, or a
