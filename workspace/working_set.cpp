@@ -55,6 +55,10 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
         tools.back()->attach(&control, name);
         registry[name] = tools.back().get();
     }
+
+    registry[terrainutil::brush::script_name] = &brush;
+    stroke = std::make_unique<stroke_op>(control, brush);
+    e.register_op(stroke_keyword, stroke.get());
 }
 
 working_set::~working_set()
@@ -64,7 +68,7 @@ working_set::~working_set()
     auto &registry = terrainscript::objectmgr()->objects;
 
     auto ours = [&](const terrainscript::script_object *object) {
-        if (object == view_object_)
+        if (object == view_object_ || object == &brush)
             return true;
         for (const auto &tool : tools)
             if (object == tool.get())
@@ -83,6 +87,7 @@ working_set::~working_set()
     erase_if_refers_to(e.ops, refreshbmpview_keyword,
                        static_cast<terrainscript::engine_functor_op *>(refresh_op.get()));
     erase_if_refers_to(e.ops, list_keyword, static_cast<terrainscript::engine_functor_op *>(list_op.get()));
+    erase_if_refers_to(e.ops, stroke_keyword, static_cast<terrainscript::engine_functor_op *>(stroke.get()));
     if (e.input_receiver == mousepoint_op.get()) {
         e.capture_input = false;
         e.input_receiver = nullptr;

@@ -7,10 +7,12 @@
 #include "script/list_op.h"
 #include "script/script_object.h"
 #include "terrain/heightfield.h"
+#include "terrain/sculpt/brush.h"
 #include "terrain/tools/tool_base.h"
 #include "view/lambert_shader.h"
 #include "view/point_capture_target.h"
 #include "view/view_commands.h"
+#include "workspace/sculpt_commands.h"
 
 namespace v_gui
 {
@@ -54,6 +56,9 @@ class working_set
     terraintool::run_control control;
     // In registry order: "cf-builder" first, the seven, then the erosion models.
     std::vector<std::unique_ptr<terraintool::tool_base>> tools;
+    // "brush" and the stroke command that paints with it.
+    terrainutil::brush brush;
+    std::unique_ptr<stroke_op> stroke;
 
   private:
     inert_view_object own_view_object_;

@@ -54,7 +54,7 @@ TEST_F(cli_test, ListNamesTheObjectsAndAnObjectsProperties)
     const cli_result result = run({"--quiet"}, "list\nuse \"cf-builder\"\nset \"ridge-height\" = 0.49\nlist "
                                                "\"cf-builder\"\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out.starts_with("bitmap-editor-view\ncf-builder\ncf-peak-builder\ndroplet-erode\n"
+    EXPECT_TRUE(result.out.starts_with("bitmap-editor-view\nbrush\ncf-builder\ncf-peak-builder\ndroplet-erode\n"
                                        "fractal-builder\nfractal-deposit\nhydraulic-erode\nrain-erode\n"
                                        "ridge-deposit\nridge-erode\nthermal-erode\n"))
         << result.out;
