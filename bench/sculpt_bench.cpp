@@ -1,9 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <iostream>
+#include <sstream>
 
+#include "script/engine.h"
 #include "terrain/heightfield.h"
 #include "terrain/sculpt/dab.h"
+#include "view/point_capture_target.h"
+#include "workspace/working_set.h"
 
 namespace
 {
@@ -32,5 +37,29 @@ void BM_Dab64(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Dab64)->ArgName("mode")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// A rain-erosion sweep of the whole map, unmasked (0) and confined by a
+// height mask (1): the mask costs one pass over the map after the run.
+void BM_MaskedRun(benchmark::State &state)
+{
+    v_gui::headless_view view;
+    v_gui::working_set set(view);
+    *set.hf = rolling_terrain();
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    std::ostringstream quiet;
+    std::streambuf *saved = std::cout.rdbuf(quiet.rdbuf());
+    e.execute("use \"mask\"");
+    e.execute(state.range(0) ? "set \"source\" = \"height\"" : "set \"source\" = \"none\"");
+    e.execute("set \"low\" = 110.0");
+    e.execute("use \"rain-erode\"");
+    e.execute("set \"num-iterations\" = 1");
+    for (auto _ : state) {
+        e.execute("apply");
+        quiet.str("");
+    }
+    e.execute("release");
+    std::cout.rdbuf(saved);
+}
+BENCHMARK(BM_MaskedRun)->ArgName("masked")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -56,9 +56,11 @@ class working_set
     terraintool::run_control control;
     // In registry order: "cf-builder" first, the seven, then the erosion models.
     std::vector<std::unique_ptr<terraintool::tool_base>> tools;
-    // "brush" and the stroke command that paints with it.
+    // "brush" and "mask", which confines every run of the set's control, and
+    // the commands that paint with them.
     terrainutil::brush brush;
-    std::unique_ptr<stroke_op> stroke;
+    terrainutil::mask mask;
+    std::unique_ptr<sculpt_commands> sculpting;
 
   private:
     inert_view_object own_view_object_;

@@ -20,6 +20,10 @@ void checked_change(run_control *control, const run_names &names, terrainutil::h
     const run_confinement *confinement = control ? control->confinement() : nullptr;
     if (confinement && !confinement->active())
         confinement = nullptr;
+    if (confinement && !confinement->refusal().empty()) {
+        refuse_run(names.reporter, confinement->refusal() + "; nothing changed");
+        return;
+    }
     if (confinement && !guard.before()) {
         refuse_run(names.reporter, "not enough memory to keep the terrain for the mask; nothing changed");
         return;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "terrain/heightfield.h"
 
@@ -34,6 +35,8 @@ class run_confinement
     virtual ~run_confinement() = default;
     // Whether it confines at all; when not, runs go untouched.
     virtual bool active() const = 0;
+    // Why it cannot confine a run now (the run is then refused), or empty.
+    virtual std::string refusal() const = 0;
     // After the run: each sample becomes before + m * (after - before) for
     // its weight m in [0, 1], exactly `before` where m is 0 and exactly what
     // the run left where m is 1.
