@@ -53,6 +53,7 @@ mask::mask()
 void mask::properties_changed()
 {
     properties().read(*this);
+    ++revision_;
 }
 
 bool mask::active() const
@@ -128,6 +129,7 @@ void mask::paint(std::uint32_t width, std::uint32_t height, float cx, float cy, 
     const std::size_t n = std::size_t(width) * height;
     if (painted_.size() != n)
         painted_.assign(n, 0.0f);
+    ++revision_;
     const sample_box box = dab_box(cx, cy, radius);
     for (std::int32_t y = box.top; y <= box.bottom; ++y)
         for (std::int32_t x = box.left; x <= box.right; ++x) {

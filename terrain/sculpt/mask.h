@@ -36,9 +36,20 @@ class mask : public terrainscript::script_object, public terraintool::run_confin
 
     // The painted layer, one weight a sample; sized to the map on first use.
     void paint(std::uint32_t width, std::uint32_t height, float cx, float cy, float radius, float hardness, bool erase);
-    void clear_painted() { painted_.clear(); }
+    void clear_painted()
+    {
+        painted_.clear();
+        ++revision_;
+    }
     const std::vector<float> &painted() const { return painted_; }
-    void set_painted(std::vector<float> weights) { painted_ = std::move(weights); }
+    void set_painted(std::vector<float> weights)
+    {
+        painted_ = std::move(weights);
+        ++revision_;
+    }
+    // Grows with every change of the properties or the painted layer, for
+    // those that show the mask; read under the engine's lock.
+    std::uint64_t revision() const { return revision_; }
 
     std::string source;
     float low;
@@ -51,6 +62,7 @@ class mask : public terrainscript::script_object, public terraintool::run_confin
 
   private:
     std::vector<float> painted_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace terrainutil

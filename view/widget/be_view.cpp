@@ -122,7 +122,10 @@ void beView::reshadeIfStale()
     if (num_waiting_jobs.load() != 0)
         return;
     std::unique_lock idle(terrainscript::scriptengine()->lock, std::try_to_lock);
-    if (!idle.owns_lock() || !set_.hf->dirty)
+    if (!idle.owns_lock())
+        return;
+    refreshMaskOverlay();
+    if (!set_.hf->dirty)
         return;
     set_.hf->dirty = false;
     if (shaded_ && same_samples(*set_.hf, shown_heights_))
@@ -130,6 +133,8 @@ void beView::reshadeIfStale()
     set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
     shown_heights_ = *set_.hf;
     shaded_ = true;
+    ++heights_serial_;
+    refreshMaskOverlay();
     update();
 }
 
@@ -150,6 +155,9 @@ void beView::paintEvent(QPaintEvent *e)
         p.drawImage(QRectF(toView(float(source.x()), float(source.y())), QSizeF(source.size()) * zoom_), image_,
                     source);
     }
+
+    if (mask_overlay_)
+        drawMaskOverlay(p, damaged);
 
     const QPointF pointer = toView(mouse_x, mouse_y);
     p.drawImage(
@@ -172,10 +180,16 @@ void beView::paintEvent(QPaintEvent *e)
 
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
     stroke_pixel_rect(p, around(float(pointer.x()), float(pointer.y()), magnifier_half), Qt::black);
+    if (sculpt_mode_)
+        drawBrushCircle(p);
 }
 
 void beView::mousePressEvent(QMouseEvent *e)
 {
+    if (sculpt_mode_ && e->button() == Qt::LeftButton) {
+        sculptPress(e->position());
+        return;
+    }
     if (e->button() == Qt::MiddleButton) {
         if (QAbstractScrollArea *area = scroller()) {
             pan_from_ = e->globalPosition().toPoint();
@@ -192,6 +206,8 @@ void beView::mousePressEvent(QMouseEvent *e)
 
 void beView::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    if (sculpt_mode_ && e->button() == Qt::LeftButton)
+        return;
     clicks_ = 2;
     last_press_ms_ = e->timestamp();
     MouseDown(e->position(), e->buttons(), clicks_);
@@ -202,10 +218,14 @@ void beView::mouseMoveEvent(QMouseEvent *e)
     if (pan_from_ && (e->buttons() & Qt::MiddleButton))
         pan(e->globalPosition().toPoint());
     MouseMoved(e->position());
+    if (stroke_ && (e->buttons() & Qt::LeftButton))
+        sculptMove(e->position());
 }
 
 void beView::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (e->button() == Qt::LeftButton && stroke_)
+        sculptRelease();
     if (e->button() == Qt::MiddleButton && pan_from_) {
         pan_from_.reset();
         unsetCursor();
@@ -237,6 +257,10 @@ void beView::MouseMoved(QPointF where)
     mouse_y = float(sample.y());
     update(overlayArea(mouse_x, mouse_y));
     update(overlayArea(old_x, old_y));
+    if (sculpt_mode_) {
+        update(brushCircleArea(mouse_x, mouse_y));
+        update(brushCircleArea(old_x, old_y));
+    }
 }
 
 QString beView::heightReadout(float x, float y) const
