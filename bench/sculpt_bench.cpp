@@ -7,6 +7,7 @@
 #include "script/engine.h"
 #include "terrain/heightfield.h"
 #include "terrain/sculpt/dab.h"
+#include "view/lambert_shader.h"
 #include "view/point_capture_target.h"
 #include "workspace/working_set.h"
 
@@ -61,5 +62,22 @@ void BM_MaskedRun(benchmark::State &state)
     std::cout.rdbuf(saved);
 }
 BENCHMARK(BM_MaskedRun)->ArgName("masked")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Re-shading after a dab of radius 64: its rectangle (0) or the whole map (1),
+// as the view does while a stroke is dragged and after it runs.
+void BM_ReshadeAfterDab(benchmark::State &state)
+{
+    terrainutil::heightfield hf = rolling_terrain();
+    v_gui::lambertShader shader;
+    shader.create_colormaps();
+    platform::image_buffer image(platform::rect{0, 0, 1024, 1024});
+    const platform::rect dab{500.0f - 65.0f, 400.0f - 65.0f, 500.0f + 65.0f, 400.0f + 65.0f};
+    const platform::rect whole = image.bounds();
+    for (auto _ : state) {
+        shader.Shade(&image, &hf, state.range(0) ? whole : dab);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_ReshadeAfterDab)->ArgName("whole")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
