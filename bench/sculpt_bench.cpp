@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "script/engine.h"
+#include "terrain/heightfield.h"
+#include "terrain/sculpt/dab.h"
+#include "view/lambert_shader.h"
+#include "view/point_capture_target.h"
+#include "workspace/working_set.h"
+
+namespace
+{
+
+terrainutil::heightfield rolling_terrain()
+{
+    terrainutil::heightfield hf;
+    for (std::uint32_t y = 0; y < hf.height(); ++y)
+        for (std::uint32_t x = 0; x < hf.width(); ++x)
+            hf.data()[x + hf.width() * y] = 100.0f + 50.0f * float(std::sin(x * 0.02) * std::cos(y * 0.03));
+    return hf;
+}
+
+// One dab of radius 64 on a 1024 x 1024 map, in each mode.
+void BM_Dab64(benchmark::State &state)
+{
+    terrainutil::heightfield hf = rolling_terrain();
+    terrainutil::dab_settings dab;
+    dab.mode = terrainutil::brush_mode(state.range(0));
+    dab.radius = 64.0f;
+    dab.strength = 0.01f;
+    dab.flatten_to = 120.0f;
+    for (auto _ : state) {
+        terrainutil::apply_dab(hf, 500.25f, 400.5f, dab);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Dab64)->ArgName("mode")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// A rain-erosion sweep of the whole map, unmasked (0) and confined by a
+// height mask (1): the mask costs one pass over the map after the run.
+void BM_MaskedRun(benchmark::State &state)
+{
+    v_gui::headless_view view;
+    v_gui::working_set set(view);
+    *set.hf = rolling_terrain();
+    terrainscript::engine &e = *terrainscript::scriptengine();
+    std::ostringstream quiet;
+    std::streambuf *saved = std::cout.rdbuf(quiet.rdbuf());
+    e.execute("use \"mask\"");
+    e.execute(state.range(0) ? "set \"source\" = \"height\"" : "set \"source\" = \"none\"");
+    e.execute("set \"low\" = 110.0");
+    e.execute("use \"rain-erode\"");
+    e.execute("set \"num-iterations\" = 1");
+    for (auto _ : state) {
+        e.execute("apply");
+        quiet.str("");
+    }
+    e.execute("release");
+    std::cout.rdbuf(saved);
+}
+BENCHMARK(BM_MaskedRun)->ArgName("masked")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Re-shading after a dab of radius 64: its rectangle (0) or the whole map (1),
+// as the view does while a stroke is dragged and after it runs.
+void BM_ReshadeAfterDab(benchmark::State &state)
+{
+    terrainutil::heightfield hf = rolling_terrain();
+    v_gui::lambertShader shader;
+    shader.create_colormaps();
+    platform::image_buffer image(platform::rect{0, 0, 1024, 1024});
+    const platform::rect dab{500.0f - 65.0f, 400.0f - 65.0f, 500.0f + 65.0f, 400.0f + 65.0f};
+    const platform::rect whole = image.bounds();
+    for (auto _ : state) {
+        shader.Shade(&image, &hf, state.range(0) ? whole : dab);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_ReshadeAfterDab)->ArgName("whole")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -342,6 +342,13 @@ void beWindow::buildMenus()
 
     QMenu *view_menu = menuBar()->addMenu("&View");
     tool_palette_action = add_tool_palette_action(*view_menu, *this);
+    sculpt_mode_action = view_menu->addAction("S&culpt Mode");
+    sculpt_mode_action->setCheckable(true);
+    sculpt_mode_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(sculpt_mode_action, &QAction::toggled, view, &beView::setSculptMode);
+    mask_overlay_action = view_menu->addAction("&Mask Overlay");
+    mask_overlay_action->setCheckable(true);
+    connect(mask_overlay_action, &QAction::toggled, view, &beView::setMaskOverlay);
     addZoomActions(*view_menu);
     view_3d_action = view_menu->addAction("&3D View", this, &beWindow::show3dView);
     view_3d_action->setShortcut(QKeySequence(Qt::Key_F3));
@@ -484,6 +491,12 @@ void beWindow::MessageReceived(const platform::message &m)
     case mouse_click_what:
         if (auto where = m.find_point("mouse_click")) {
             console->printf("%f,%f", double(where->x), double(where->y));
+            console->Enter();
+        }
+        break;
+    case stroke_line_what:
+        if (auto line = m.find_string("line")) {
+            console->printf("%s", line->c_str());
             console->Enter();
         }
         break;

@@ -107,6 +107,10 @@ class beWindow : public QMainWindow, public looper
     QAction *cancel_action;
     QAction *cancel_point_action;
     QAction *tool_palette_action;
+    // View → Sculpt Mode (Ctrl+B): dragging in the view paints with the brush.
+    QAction *sculpt_mode_action;
+    // View → Mask Overlay: tints what the mask holds out.
+    QAction *mask_overlay_action;
     tools_help *tools_help_window;
     QAction *view_3d_action;
     // Null until first opened.

@@ -75,6 +75,11 @@ bool edit_history::keeps_terrain() const
     return undo_.keeps_terrain();
 }
 
+const float *edit_history::kept_heights() const
+{
+    return undo_.kept_heights();
+}
+
 bool edit_history::put_back(terrainutil::heightfield &hf)
 {
     return undo_.abort(hf);

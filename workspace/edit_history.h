@@ -49,6 +49,7 @@ class edit_history : public terraintool::run_observer
     // A run that must be taken back is undone on the spot and leaves no step.
     bool keeps_terrain() const override;
     bool put_back(terrainutil::heightfield &hf) override;
+    const float *kept_heights() const override;
 
     // One step named `name` around `change`, which says whether it succeeded;
     // a change that left every sample as it was makes no step. `lines` repeat

@@ -56,6 +56,13 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
         tools.back()->attach(&control, name);
         registry[name] = tools.back().get();
     }
+
+    registry[terrainutil::brush::script_name] = &brush;
+    registry[terrainutil::mask::script_name] = &mask;
+    control.set_confinement(&mask);
+    sculpting = std::make_unique<sculpt_commands>(control, brush, mask);
+    for (const auto &[keyword, op] : sculpting->keywords())
+        e.register_op(keyword, op);
 }
 
 working_set::~working_set()
@@ -65,7 +72,7 @@ working_set::~working_set()
     auto &registry = terrainscript::objectmgr()->objects;
 
     auto ours = [&](const terrainscript::script_object *object) {
-        if (object == view_object_)
+        if (object == view_object_ || object == &brush || object == &mask)
             return true;
         for (const auto &tool : tools)
             if (object == tool.get())
@@ -84,6 +91,8 @@ working_set::~working_set()
     erase_if_refers_to(e.ops, refreshbmpview_keyword,
                        static_cast<terrainscript::engine_functor_op *>(refresh_op.get()));
     erase_if_refers_to(e.ops, list_keyword, static_cast<terrainscript::engine_functor_op *>(list_op.get()));
+    for (const auto &[keyword, op] : sculpting->keywords())
+        erase_if_refers_to(e.ops, keyword, op);
     if (e.input_receiver == mousepoint_op.get()) {
         e.capture_input = false;
         e.input_receiver = nullptr;

@@ -7,11 +7,13 @@
 #include "script/list_op.h"
 #include "script/script_object.h"
 #include "terrain/heightfield.h"
+#include "terrain/sculpt/brush.h"
 #include "terrain/tools/tool_base.h"
 #include "view/lambert_shader.h"
 #include "view/point_capture_target.h"
 #include "view/view_commands.h"
 #include "workspace/live_heights.h"
+#include "workspace/sculpt_commands.h"
 
 namespace v_gui
 {
@@ -58,6 +60,11 @@ class working_set
     terraintool::run_control control;
     // In registry order: "cf-builder" first, the seven, then the erosion models.
     std::vector<std::unique_ptr<terraintool::tool_base>> tools;
+    // "brush" and "mask", which confines every run of the set's control, and
+    // the commands that paint with them.
+    terrainutil::brush brush;
+    terrainutil::mask mask;
+    std::unique_ptr<sculpt_commands> sculpting;
 
   private:
     inert_view_object own_view_object_;

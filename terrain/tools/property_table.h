@@ -23,8 +23,8 @@ float map_size(map_side side);
 // One property of a tool: {name, field, default} or, where the field starts
 // at another value than the default, {name, field, default, start}.
 template <class Tool> struct tool_property {
-    using field_type = std::variant<float Tool::*, std::int32_t Tool::*, std::string Tool::*>;
-    using value_type = std::variant<float, std::int32_t, map_side, const char *>;
+    using field_type = std::variant<float Tool::*, std::int32_t Tool::*, std::string Tool::*, bool Tool::*>;
+    using value_type = std::variant<float, std::int32_t, map_side, const char *, bool>;
 
     tool_property(const char *name, float Tool::*field, float value) : tool_property(name, field, value, value) {}
     tool_property(const char *name, float Tool::*field, float value, float start)
@@ -40,6 +40,10 @@ template <class Tool> struct tool_property {
     {
     }
     tool_property(const char *name, std::string Tool::*field, const char *value)
+        : name(name), field(field), default_value(value), start_value(value)
+    {
+    }
+    tool_property(const char *name, bool Tool::*field, bool value)
         : name(name), field(field), default_value(value), start_value(value)
     {
     }
@@ -113,6 +117,8 @@ template <class Tool> class property_table
                         tool.create_float_property(p.name, resolved<value>(p.default_value));
                     else if constexpr (std::is_same_v<value, std::string>)
                         tool.create_string_property(p.name, resolved<value>(p.default_value));
+                    else if constexpr (std::is_same_v<value, bool>)
+                        tool.create_bool_property(p.name, resolved<value>(p.default_value));
                     else
                         tool.create_int_property(p.name, resolved<value>(p.default_value));
                 },
@@ -129,6 +135,8 @@ template <class Tool> class property_table
                         tool.get_float_property(name_of(f), &(tool.*field));
                     else if constexpr (std::is_same_v<decltype(field), std::string Tool::*>)
                         tool.get_string_property(name_of(f), &(tool.*field));
+                    else if constexpr (std::is_same_v<decltype(field), bool Tool::*>)
+                        tool.get_bool_property(name_of(f), &(tool.*field));
                     else
                         tool.get_int_property(name_of(f), &(tool.*field));
                 },
@@ -164,6 +172,8 @@ template <class Tool> class property_table
     {
         if constexpr (std::is_same_v<T, std::string>)
             return std::get<const char *>(value);
+        else if constexpr (std::is_same_v<T, bool>)
+            return std::get<bool>(value);
         else if (const map_side *side = std::get_if<map_side>(&value))
             return static_cast<T>(map_size(*side));
         else
@@ -174,6 +184,7 @@ template <class Tool> class property_table
     {
         return std::holds_alternative<float Tool::*>(field)         ? property_type::float_value
                : std::holds_alternative<std::string Tool::*>(field) ? property_type::string_value
+               : std::holds_alternative<bool Tool::*>(field)        ? property_type::bool_value
                                                                     : property_type::int_value;
     }
 

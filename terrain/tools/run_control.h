@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "terrain/heightfield.h"
 
@@ -23,6 +24,23 @@ class run_observer
     // then needs no copy of its own.
     virtual bool keeps_terrain() const { return false; }
     virtual bool put_back(terrainutil::heightfield &) { return false; }
+    // The heights as the run in progress found them, while keeps_terrain().
+    virtual const float *kept_heights() const { return nullptr; }
+};
+
+// Confines what every run changes to part of the map.
+class run_confinement
+{
+  public:
+    virtual ~run_confinement() = default;
+    // Whether it confines at all; when not, runs go untouched.
+    virtual bool active() const = 0;
+    // Why it cannot confine a run now (the run is then refused), or empty.
+    virtual std::string refusal() const = 0;
+    // After the run: each sample becomes before + m * (after - before) for
+    // its weight m in [0, 1], exactly `before` where m is 0 and exactly what
+    // the run left where m is 1.
+    virtual void confine(const float *before, terrainutil::heightfield &hf) const = 0;
 };
 
 // Told between the iterations of every run, on the run's thread, with the
@@ -88,6 +106,9 @@ class run_control
     // Installed and removed while no run is in progress; null for none.
     void set_observer(run_observer *observer) noexcept { observer_.store(observer, std::memory_order_release); }
     run_observer *observer() const noexcept { return observer_.load(std::memory_order_acquire); }
+    // Likewise: what every run is confined to; null for the whole map.
+    void set_confinement(const run_confinement *c) noexcept { confinement_.store(c, std::memory_order_release); }
+    const run_confinement *confinement() const noexcept { return confinement_.load(std::memory_order_acquire); }
 
     // Installed before any run and kept while runs may go on; null for none.
     void set_iteration_listener(iteration_listener *listener) noexcept
@@ -115,6 +136,7 @@ class run_control
     std::atomic<std::uint64_t> current_{1};
     std::atomic<std::uint64_t> cancelled_{0};
     std::atomic<run_observer *> observer_{nullptr};
+    std::atomic<const run_confinement *> confinement_{nullptr};
     std::atomic<iteration_listener *> listener_{nullptr};
 };
 

@@ -68,4 +68,11 @@ bool run_safeguard::restore(terrainutil::heightfield &hf)
     return digest_of(hf) == digest_;
 }
 
+const float *run_safeguard::before() const
+{
+    if (observer_)
+        return observer_->kept_heights();
+    return kept_ ? heights_.data() : nullptr;
+}
+
 } // namespace terraintool

@@ -26,6 +26,9 @@ class run_safeguard
     // can: false when it changed and neither copy was kept.
     bool restore(terrainutil::heightfield &hf);
 
+    // The heights as they were before the run, or null when neither copy was kept.
+    const float *before() const;
+
   private:
     run_observer *observer_;
     bool finite_before_;

@@ -15,8 +15,7 @@ template <class Tool> class property_table;
 class tool_base : public terrainscript::script_object
 {
   public:
-    // Run(hfMgr()). With a control attached it is a run of its own: the
-    // control starts it afresh and its observer is told before and after.
+    // Run(hfMgr()) as a guarded run (guarded_run.h).
     void apply() override;
     virtual void Run(terrainutil::heightfield *hf) = 0;
     virtual const char *Name() const = 0;
@@ -38,10 +37,6 @@ class tool_base : public terrainscript::script_object
     void iteration_ended(const terrainutil::heightfield &hf) const { terraintool::iteration_ended(control_, hf); }
 
   private:
-    // Run, and taken back when it ran out of memory or left heights that are
-    // not finite where every one was, with one line saying so.
-    void guarded_run(terrainutil::heightfield &hf, run_observer *observer);
-
     run_control *control_ = nullptr;
     const char *script_name_ = "";
 };

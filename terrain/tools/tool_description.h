@@ -8,7 +8,7 @@
 namespace terraintool
 {
 
-enum class property_type { int_value, float_value, string_value };
+enum class property_type { int_value, float_value, string_value, bool_value };
 
 struct property_info {
     const char *name;

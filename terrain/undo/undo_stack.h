@@ -63,6 +63,8 @@ class undo_stack
     bool step_open() const { return depth_ > 0; }
     // Whether a step is open with the terrain kept, so that abort can put it back.
     bool keeps_terrain() const { return depth_ > 0 && kept_; }
+    // The terrain as the open step found it, while keeps_terrain().
+    const float *kept_heights() const { return keeps_terrain() ? pending_.data() : nullptr; }
 
     // Steps are dropped, oldest first and then the furthest redo, whenever
     // the recorded steps need more bytes than this; a step larger than the

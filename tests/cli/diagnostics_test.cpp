@@ -54,8 +54,8 @@ TEST_F(cli_test, ListNamesTheObjectsAndAnObjectsProperties)
     const cli_result result = run({"--quiet"}, "list\nuse \"cf-builder\"\nset \"ridge-height\" = 0.49\nlist "
                                                "\"cf-builder\"\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out.starts_with("bitmap-editor-view\ncf-builder\ncf-peak-builder\ndroplet-erode\n"
-                                       "fractal-builder\nfractal-deposit\nhydraulic-erode\nrain-erode\n"
+    EXPECT_TRUE(result.out.starts_with("bitmap-editor-view\nbrush\ncf-builder\ncf-peak-builder\ndroplet-erode\n"
+                                       "fractal-builder\nfractal-deposit\nhydraulic-erode\nmask\nrain-erode\n"
                                        "ridge-deposit\nridge-erode\nthermal-erode\n"))
         << result.out;
     EXPECT_NE(result.out.find("cf-builder:\n  \"num-iterations\" = 1000  integer, default 1000, range 1 to 50000\n"),

@@ -64,7 +64,7 @@ TEST_F(ThreadedEditorHelp, HelpToolsListsEveryToolsPropertiesAsListDoes)
     window.tools_help_window->refreshAndShow();
     ASSERT_TRUE(gui_test::eventually([&] { return window.tools_help_window->isVisible(); }));
     const std::string shown = window.tools_help_window->text->toPlainText().toStdString();
-    EXPECT_TRUE(shown.starts_with("list\nbitmap-editor-view\ncf-builder\n")) << shown;
+    EXPECT_TRUE(shown.starts_with("list\nbitmap-editor-view\nbrush\ncf-builder\n")) << shown;
     EXPECT_NE(shown.find("list \"cf-builder\"\ncf-builder:\n  \"num-iterations\" = 1000  integer, default 1000"),
               std::string::npos)
         << shown;

@@ -122,13 +122,18 @@ void beView::reshadeIfStale()
     if (num_waiting_jobs.load() != 0)
         return;
     std::unique_lock idle(terrainscript::scriptengine()->lock, std::try_to_lock);
-    if (!idle.owns_lock() || !set_.hf->dirty)
+    if (!idle.owns_lock())
+        return;
+    refreshMaskOverlay();
+    if (!set_.hf->dirty)
         return;
     set_.hf->dirty = false;
     if (!shaded_ || !same_samples(*set_.hf, shown_heights_)) {
         set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
         shown_heights_ = *set_.hf;
         shaded_ = true;
+        ++heights_serial_;
+        refreshMaskOverlay();
         update();
     }
     // Told even of heights put back as they were: it may show a run's copy since.
@@ -154,6 +159,9 @@ void beView::paintEvent(QPaintEvent *e)
                     source);
     }
 
+    if (mask_overlay_)
+        drawMaskOverlay(p, damaged);
+
     const QPointF pointer = toView(mouse_x, mouse_y);
     p.drawImage(
         QRectF(pointer.x() - magnifier_half, pointer.y() - magnifier_half, 2 * magnifier_half, 2 * magnifier_half),
@@ -175,10 +183,16 @@ void beView::paintEvent(QPaintEvent *e)
 
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
     stroke_pixel_rect(p, around(float(pointer.x()), float(pointer.y()), magnifier_half), Qt::black);
+    if (sculpt_mode_)
+        drawBrushCircle(p);
 }
 
 void beView::mousePressEvent(QMouseEvent *e)
 {
+    if (sculpt_mode_ && e->button() == Qt::LeftButton) {
+        sculptPress(e->position());
+        return;
+    }
     if (e->button() == Qt::MiddleButton) {
         if (QAbstractScrollArea *area = scroller()) {
             pan_from_ = e->globalPosition().toPoint();
@@ -195,6 +209,8 @@ void beView::mousePressEvent(QMouseEvent *e)
 
 void beView::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    if (sculpt_mode_ && e->button() == Qt::LeftButton)
+        return;
     clicks_ = 2;
     last_press_ms_ = e->timestamp();
     MouseDown(e->position(), e->buttons(), clicks_);
@@ -205,10 +221,14 @@ void beView::mouseMoveEvent(QMouseEvent *e)
     if (pan_from_ && (e->buttons() & Qt::MiddleButton))
         pan(e->globalPosition().toPoint());
     MouseMoved(e->position());
+    if (stroke_ && (e->buttons() & Qt::LeftButton))
+        sculptMove(e->position());
 }
 
 void beView::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (e->button() == Qt::LeftButton && stroke_)
+        sculptRelease();
     if (e->button() == Qt::MiddleButton && pan_from_) {
         pan_from_.reset();
         unsetCursor();
@@ -244,6 +264,10 @@ void beView::MouseMoved(QPointF where)
     mouse_y = float(sample.y());
     update(overlayArea(mouse_x, mouse_y));
     update(overlayArea(old_x, old_y));
+    if (sculpt_mode_) {
+        update(brushCircleArea(mouse_x, mouse_y));
+        update(brushCircleArea(old_x, old_y));
+    }
 }
 
 QString beView::heightReadout(float x, float y) const

@@ -18,6 +18,7 @@
 #include "view/console_port.h"
 #include "view/point_capture_target.h"
 #include "view/widget/gui_queue.h"
+#include "view/widget/sculpt_stroke.h"
 #include "workspace/working_set.h"
 
 namespace v_gui
@@ -73,6 +74,14 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // A click on terrain sample `sample` for a waiting getmousepoint.
     void deliverPoint(QPointF sample);
 
+    // Sculpt mode: a left-button drag paints with the brush and sends the
+    // finished stroke as one stroke line; the brush shows as a circle.
+    void setSculptMode(bool on);
+    bool sculptMode() const { return sculpt_mode_; }
+    // View → Mask Overlay: the samples the mask holds out of every run, tinted.
+    void setMaskOverlay(bool on);
+    bool maskOverlay() const { return mask_overlay_; }
+
     std::atomic<bool> point_capture{false};
     std::atomic<std::int32_t> capture_kind{0};
     float mouse_x = 0.0f;
@@ -103,6 +112,14 @@ class beView : public QWidget, public terrainscript::script_object, public point
     QAbstractScrollArea *scroller() const;
     void pan(QPoint global);
     void centrePaletteOn(QPointF where);
+    void sculptPress(QPointF where);
+    void sculptMove(QPointF where);
+    void sculptRelease();
+    void reshadeSamples(const platform::rect &samples);
+    QRect brushCircleArea(float x, float y);
+    void drawBrushCircle(QPainter &p);
+    void refreshMaskOverlay();
+    void drawMaskOverlay(QPainter &p, const QRect &damaged);
     void startRun();
     void reapFinishedRuns();
 
@@ -123,6 +140,13 @@ class beView : public QWidget, public terrainscript::script_object, public point
     QPoint pan_scroll_;
     int clicks_ = 0;
     std::uint64_t last_press_ms_ = 0;
+    bool sculpt_mode_ = false;
+    bool mask_overlay_ = false;
+    QImage mask_image_;
+    // What mask_image_ shows: the mask's revision and the heights' serial.
+    std::uint64_t mask_shown_revision_ = ~std::uint64_t(0);
+    std::uint64_t heights_serial_ = 0, mask_shown_serial_ = 0;
+    std::optional<sculpt_stroke> stroke_;
 };
 
 } // namespace v_gui

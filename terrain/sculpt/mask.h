@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "script/script_object.h"
+#include "terrain/heightfield.h"
+#include "terrain/tools/property_table.h"
+#include "terrain/tools/run_control.h"
+
+namespace terrainutil
+{
+
+// "mask": where runs and strokes may change the terrain. Its weight m in
+// [0, 1] comes from a painted layer, from a band of heights or of slopes in
+// degrees (fading over `softness` beyond the band's edges), or from nothing
+// ("none", which confines nothing); `invert` turns m into 1 - m.
+class mask : public terrainscript::script_object, public terraintool::run_confinement
+{
+  public:
+    static constexpr const char *script_name = "mask";
+
+    mask();
+    static const terraintool::property_table<mask> &properties();
+
+    void properties_changed() override;
+
+    bool active() const override;
+    void confine(const float *before, heightfield &hf) const override;
+
+    std::string refusal() const override;
+    // The weight of every sample of `heights` (width x height), row after row.
+    std::vector<float> weights(const float *heights, std::uint32_t width, std::uint32_t height) const;
+
+    // The painted layer, one weight a sample; sized to the map on first use.
+    void paint(std::uint32_t width, std::uint32_t height, float cx, float cy, float radius, float hardness, bool erase);
+    void clear_painted()
+    {
+        painted_.clear();
+        ++revision_;
+    }
+    const std::vector<float> &painted() const { return painted_; }
+    void set_painted(std::vector<float> weights)
+    {
+        painted_ = std::move(weights);
+        ++revision_;
+    }
+    // Grows with every change of the properties or the painted layer, for
+    // those that show the mask; read under the engine's lock.
+    std::uint64_t revision() const { return revision_; }
+
+    std::string source;
+    float low;
+    float high;
+    float softness;
+    bool invert;
+
+    // 1 inside [low, high], fading to 0 over `softness` beyond it.
+    float band(float v) const;
+
+  private:
+    std::vector<float> painted_;
+    std::uint64_t revision_ = 0;
+};
+
+} // namespace terrainutil

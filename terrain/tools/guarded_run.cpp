@@ -1,0 +1,65 @@
+#include "terrain/tools/guarded_run.h"
+
+#include <new>
+#include <string>
+
+#include "terrain/not_enough_memory.h"
+#include "terrain/tools/run_guards.h"
+#include "terrain/tools/run_safeguard.h"
+
+namespace terraintool
+{
+
+namespace
+{
+
+void checked_change(run_control *control, const run_names &names, terrainutil::heightfield &hf, run_observer *observer,
+                    const std::function<void()> &change)
+{
+    run_safeguard guard(hf, observer);
+    const run_confinement *confinement = control ? control->confinement() : nullptr;
+    if (confinement && !confinement->active())
+        confinement = nullptr;
+    if (confinement && !confinement->refusal().empty()) {
+        refuse_run(names.reporter, confinement->refusal() + "; nothing changed");
+        return;
+    }
+    if (confinement && !guard.before()) {
+        refuse_run(names.reporter, "not enough memory to keep the terrain for the mask; nothing changed");
+        return;
+    }
+    std::string failure;
+    try {
+        change();
+        if (confinement && !stop_requested(control))
+            confinement->confine(guard.before(), hf);
+    } catch (const terrainutil::not_enough_memory &e) {
+        failure = std::string("not enough memory for ") + e.purpose();
+    } catch (const std::bad_alloc &) {
+        failure = "not enough memory for the run";
+    }
+    if (failure.empty() && !stop_requested(control) && guard.left_non_finite(hf))
+        failure = std::string(names.amount) + " left heights that are not finite";
+    if (!failure.empty())
+        refuse_run(names.reporter, failure + (guard.restore(hf) ? "; the terrain is as it was"
+                                                                : "; the terrain could not be put back"));
+}
+
+} // namespace
+
+void guarded_run(run_control *control, const run_names &names, terrainutil::heightfield &hf,
+                 const std::function<void()> &change)
+{
+    run_observer *observer = nullptr;
+    if (control) {
+        control->start_run();
+        observer = control->observer();
+        if (observer)
+            observer->run_starting(names.observed, hf);
+    }
+    checked_change(control, names, hf, observer, change);
+    if (observer)
+        observer->run_finished(names.observed, hf, stop_requested(control));
+}
+
+} // namespace terraintool

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "terrain/sculpt/brush.h"
+#include "terrain/sculpt/mask.h"
+
+namespace
+{
+
+TEST(FuzzDictionary, HoldsTheBrushTheMaskTheirPropertiesAndCommands)
+{
+    std::ifstream in(std::filesystem::path(VELLACOR_SOURCE_DIR) / "fuzz" / "engine.dict");
+    ASSERT_TRUE(in) << "fuzz/engine.dict";
+    std::set<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    const auto entry = [](const std::string &name) { return "\"\\\"" + name + "\\\"\""; };
+    for (const terraintool::tool_description *object :
+         {&terrainutil::brush::properties().description(), &terrainutil::mask::properties().description()}) {
+        EXPECT_TRUE(lines.contains(entry(object->script_name))) << object->script_name;
+        for (const terraintool::property_info &p : object->properties)
+            EXPECT_TRUE(lines.contains(entry(p.name))) << p.name;
+    }
+    for (const char *keyword : {"stroke", "mask-paint", "mask-erase", "mask-clear", "mask-save", "mask-load"})
+        EXPECT_TRUE(lines.contains("\"" + std::string(keyword) + "\"")) << keyword;
+}
+
+} // namespace

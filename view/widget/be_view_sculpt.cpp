@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+
+#include "view/looper.h"
+#include "view/widget/be_view.h"
+#include "view/widget/pixel_rect.h"
+
+// The terrain view's sculpt mode. Positions go through toTerrain, so the
+// zoom applies; a 3D view would hand its picked terrain points to the same
+// sculpt_stroke.
+namespace v_gui
+{
+
+void beView::setSculptMode(bool on)
+{
+    sculpt_mode_ = on;
+    if (!on)
+        stroke_.reset();
+    update();
+}
+
+void beView::sculptPress(QPointF where)
+{
+    MouseMoved(where);
+    const QPointF sample = toTerrain(where);
+    stroke_.emplace(set_.brush, platform::point{float(sample.x()), float(sample.y())}, shown_heights_);
+    reshadeSamples(stroke_->changed());
+}
+
+void beView::sculptMove(QPointF where)
+{
+    const QPointF sample = toTerrain(where);
+    if (const auto changed = stroke_->extend({float(sample.x()), float(sample.y())}))
+        reshadeSamples(*changed);
+}
+
+// The preview is only shown: the heights change when the line runs, and the
+// view shades them again from the terrain then.
+void beView::sculptRelease()
+{
+    const std::string line = stroke_->line();
+    stroke_.reset();
+    if (line.empty())
+        return;
+    if (auto *w = dynamic_cast<looper *>(window())) {
+        platform::message m(stroke_line_what);
+        m.add_string("line", line);
+        w->PostMessage(std::move(m));
+    }
+}
+
+// Only the pixels whose shading reads the changed samples: each pixel reads
+// its sample and the ones right and below it.
+void beView::reshadeSamples(const platform::rect &samples)
+{
+    if (samples.right < samples.left)
+        return;
+    const platform::rect image = set_.bitmap->bounds();
+    const bool wraps =
+        samples.left < 1.0f || samples.top < 1.0f || samples.right >= image.right || samples.bottom >= image.bottom;
+    const platform::rect pixels =
+        wraps ? image
+              : platform::rect{samples.left - 1.0f, samples.top - 1.0f, samples.right + 1.0f, samples.bottom + 1.0f};
+    set_.shader.Shade(set_.bitmap.get(), &shown_heights_, pixels);
+    update(QRectF(toView(pixels.left, pixels.top), toView(pixels.right + 1.0f, pixels.bottom + 1.0f)).toAlignedRect());
+}
+
+QRect beView::brushCircleArea(float x, float y)
+{
+    float radius = 0.0f;
+    set_.brush.get_float_property("radius", &radius);
+    const double r = std::clamp(double(radius), 0.0, 4096.0) * zoom_ + 2.0;
+    const QPointF c = toView(x, y);
+    return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect();
+}
+
+void beView::drawBrushCircle(QPainter &p)
+{
+    float radius = 0.0f;
+    set_.brush.get_float_property("radius", &radius);
+    if (!(radius > 0.0f))
+        return;
+    const double r = std::min(double(radius), 4096.0) * zoom_;
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(toView(mouse_x, mouse_y), r, r);
+}
+
+} // namespace v_gui

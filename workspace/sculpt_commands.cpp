@@ -1,0 +1,142 @@
+#include "workspace/sculpt_commands.h"
+
+#include <optional>
+
+#include "terrain/sculpt/mask_file.h"
+#include "terrain/sculpt/stroke_path.h"
+#include "terrain/tools/guarded_run.h"
+#include "terrain/tools/run_guards.h"
+
+namespace v_gui
+{
+
+namespace
+{
+
+const char *const stroke_usage =
+    "usage: stroke X,Y X,Y ...\n\n  stroke paints with the brush along the line through the points, in samples, "
+    "wrapping at the edges: one dab every spacing times radius.  The brush's mode says what a dab does: raise, "
+    "lower, smooth, flatten (towards the height under the first point) or erode.  One stroke is one undo step.\n\n"
+    "see use \"brush\"\n";
+
+const char *const mask_paint_usage =
+    "usage: mask-paint X,Y X,Y ...\n       mask-erase X,Y X,Y ...\n\n  mask-paint paints the mask in along the line "
+    "through the points, with the brush's radius, hardness and spacing; mask-erase paints it out.  While the mask's "
+    "source is \"painted\", runs and strokes change the terrain only where it is painted.\n\nsee mask-clear\n";
+const char *const mask_clear_usage = "usage: mask-clear\n\n  mask-clear erases all of the painted mask.\n";
+const char *const mask_file_usage =
+    "usage: mask-save \"PATH\"\n       mask-load \"PATH\"\n\n  mask-save writes the painted mask as a 16-bit grey "
+    "PNG of the map's size, 0 out and 65535 in; mask-load reads one back.\n";
+
+// The text between the first quotation mark and the next, or the trimmed text.
+std::string quoted_path(std::string args)
+{
+    const std::size_t open = args.find('"');
+    if (open != std::string::npos) {
+        const std::size_t close = args.find('"', open + 1);
+        return args.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    args.erase(0, args.find_first_not_of(" \t\r\n"));
+    args.erase(args.find_last_not_of(" \t\r\n") + 1);
+    return args;
+}
+
+// The points of a line that paints with the brush, or nothing when the line
+// or the brush is refused, with one line saying why.
+std::optional<std::vector<platform::point>> brush_points(const char *keyword, const std::string &args,
+                                                         const terrainutil::brush &brush)
+{
+    std::string error;
+    auto points = terrainutil::parse_stroke_points(args, error);
+    if (points && !(error = brush.refusal(*points)).empty()) {
+        error = "brush " + error;
+        points.reset();
+    }
+    if (!points)
+        terraintool::refuse_run(keyword, error);
+    return points;
+}
+
+} // namespace
+
+stroke_op::stroke_op(terraintool::run_control &control, const terrainutil::brush &brush)
+    : control_(control), brush_(brush)
+{
+    usage = stroke_usage;
+}
+
+void stroke_op::operator()(terrainscript::engine &, std::string &args)
+{
+    const auto points = brush_points(stroke_keyword, args, brush_);
+    if (!points)
+        return;
+    terrainutil::heightfield &hf = *hfMgr();
+    terraintool::guarded_run(&control_, {stroke_keyword, stroke_keyword, "brush strength"}, hf,
+                             [&] { brush_.stroke(hf, *points, [this] { return control_.cancel_requested(); }); });
+}
+
+mask_paint_op::mask_paint_op(terrainutil::mask &mask, const terrainutil::brush &brush, bool erase)
+    : mask_(mask), brush_(brush), erase_(erase)
+{
+    usage = mask_paint_usage;
+}
+
+void mask_paint_op::operator()(terrainscript::engine &, std::string &args)
+{
+    const auto points = brush_points(erase_ ? "mask-erase" : "mask-paint", args, brush_);
+    if (!points)
+        return;
+    const terrainutil::heightfield &hf = *hfMgr();
+    for (const platform::point &c : terrainutil::dab_centres(*points, brush_.step()))
+        mask_.paint(hf.width(), hf.height(), c.x, c.y, brush_.radius, brush_.hardness, erase_);
+}
+
+mask_clear_op::mask_clear_op(terrainutil::mask &mask) : mask_(mask)
+{
+    usage = mask_clear_usage;
+}
+
+void mask_clear_op::operator()(terrainscript::engine &, std::string &)
+{
+    mask_.clear_painted();
+}
+
+mask_file_op::mask_file_op(terrainutil::mask &mask, bool load) : mask_(mask), load_(load)
+{
+    usage = mask_file_usage;
+}
+
+void mask_file_op::operator()(terrainscript::engine &, std::string &args)
+{
+    const std::string path = quoted_path(args);
+    const terrainutil::heightfield &hf = *hfMgr();
+    std::string reason;
+    if (path.empty()) {
+        reason = "no file; write the path in quotation marks";
+    } else if (load_) {
+        std::vector<float> weights;
+        reason = terrainutil::load_mask(path, hf.width(), hf.height(), weights);
+        if (reason.empty())
+            mask_.set_painted(std::move(weights));
+    } else {
+        reason = terrainutil::save_mask(path, mask_.painted(), hf.width(), hf.height());
+    }
+    if (!reason.empty())
+        terraintool::refuse_run(load_ ? "mask-load" : "mask-save",
+                                "cannot " + std::string(load_ ? "read " : "write ") + path + ": " + reason);
+}
+
+sculpt_commands::sculpt_commands(terraintool::run_control &control, const terrainutil::brush &brush,
+                                 terrainutil::mask &mask)
+    : stroke(control, brush), mask_paint(mask, brush, false), mask_erase(mask, brush, true), mask_clear(mask),
+      mask_save(mask, false), mask_load(mask, true)
+{
+}
+
+std::vector<std::pair<const char *, terrainscript::engine_functor_op *>> sculpt_commands::keywords()
+{
+    return {{stroke_keyword, &stroke},   {"mask-paint", &mask_paint}, {"mask-erase", &mask_erase},
+            {"mask-clear", &mask_clear}, {"mask-save", &mask_save},   {"mask-load", &mask_load}};
+}
+
+} // namespace v_gui
