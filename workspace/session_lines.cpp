@@ -67,12 +67,14 @@ std::string crc32_text(std::uint32_t value)
 namespace
 {
 
-std::string value_text(const std::variant<float, std::int32_t, std::string> &value)
+std::string value_text(const std::variant<float, std::int32_t, std::string, bool> &value)
 {
     if (const float *f = std::get_if<float>(&value))
         return float_text(*f);
     if (const std::string *text = std::get_if<std::string>(&value))
         return "\"" + *text + "\"";
+    if (const bool *b = std::get_if<bool>(&value))
+        return *b ? "yes" : "no";
     return std::to_string(std::get<std::int32_t>(value));
 }
 

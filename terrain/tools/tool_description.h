@@ -25,7 +25,7 @@ struct field_value {
     }
 
     const char *property;
-    std::variant<float, std::int32_t, std::string> value;
+    std::variant<float, std::int32_t, std::string, bool> value;
 };
 
 // One row of the tool's palette: a point set by a click on the terrain, or a
