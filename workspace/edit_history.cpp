@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/status_sink.h"
 #include "script/engine.h"
@@ -49,7 +50,7 @@ void edit_history::begin(const std::string &name, const std::string &lines, terr
 
 void edit_history::run_starting(const char *name, terrainutil::heightfield &hf)
 {
-    begin(name, run_lines(name), hf);
+    begin(name, next_run_lines_.empty() ? run_lines(name) : std::exchange(next_run_lines_, {}), hf);
     if (running_changed_)
         running_changed_(true);
 }

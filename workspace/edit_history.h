@@ -49,6 +49,7 @@ class edit_history : public terraintool::run_observer
     // A run that must be taken back is undone on the spot and leaves no step.
     bool keeps_terrain() const override;
     bool put_back(terrainutil::heightfield &hf) override;
+    void next_run_replays_as(const std::string &lines) override { next_run_lines_ = lines; }
     const float *kept_heights() const override;
 
     // One step named `name` around `change`, which says whether it succeeded;
@@ -89,6 +90,7 @@ class edit_history : public terraintool::run_observer
     std::vector<std::string> lines_;
     std::size_t lines_cursor_ = 0;
     std::string pending_lines_;
+    std::string next_run_lines_;
 };
 
 } // namespace v_gui

@@ -6,6 +6,7 @@
 #include "terrain/sculpt/stroke_path.h"
 #include "terrain/tools/guarded_run.h"
 #include "terrain/tools/run_guards.h"
+#include "workspace/session_lines.h"
 
 namespace v_gui
 {
@@ -29,7 +30,7 @@ const char *const mask_file_usage =
     "PNG of the map's size, 0 out and 65535 in; mask-load reads one back.\n";
 
 // The text between the first quotation mark and the next, or the trimmed text.
-std::string quoted_path(std::string args)
+std::string mask_path_operand(std::string args)
 {
     const std::size_t open = args.find('"');
     if (open != std::string::npos) {
@@ -71,6 +72,9 @@ void stroke_op::operator()(terrainscript::engine &, std::string &args)
     if (!points)
         return;
     terrainutil::heightfield &hf = *hfMgr();
+    if (terraintool::run_observer *observer = control_.observer())
+        observer->next_run_replays_as(
+            stroke_lines(terrainutil::brush::properties().values(brush_), terrainutil::stroke_points_text(*points)));
     terraintool::guarded_run(&control_, {stroke_keyword, stroke_keyword, "brush strength"}, hf,
                              [&] { brush_.stroke(hf, *points, [this] { return control_.cancel_requested(); }); });
 }
@@ -108,7 +112,7 @@ mask_file_op::mask_file_op(terrainutil::mask &mask, bool load) : mask_(mask), lo
 
 void mask_file_op::operator()(terrainscript::engine &, std::string &args)
 {
-    const std::string path = quoted_path(args);
+    const std::string path = mask_path_operand(args);
     const terrainutil::heightfield &hf = *hfMgr();
     std::string reason;
     if (path.empty()) {

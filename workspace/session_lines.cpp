@@ -177,6 +177,14 @@ std::string run_lines(const char *tool)
     return lines + "apply\nrelease\n";
 }
 
+std::string stroke_lines(const std::vector<terraintool::field_value> &brush_values, const std::string &points)
+{
+    std::string lines = "# stroke\nuse \"brush\"\nproperties\n";
+    for (const terraintool::field_value &field : brush_values)
+        lines += std::string("\"") + field.property + "\" = " + value_text(field.value) + "\n";
+    return lines + "end-properties\nrelease\nstroke " + points + "\n";
+}
+
 std::string session_script(const std::vector<std::string> &steps)
 {
     std::string script = "# vellacor " VELLACOR_VERSION " session script, saved " + utc_now() + "\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "terrain/tools/tool_description.h"
+
 namespace v_gui
 {
 
@@ -13,6 +15,10 @@ namespace v_gui
 // working value of the tool, then apply. Call right before the run, under the
 // engine's execution lock.
 std::string run_lines(const char *tool);
+
+// The lines that repeat a stroke along `points`: every property of the brush
+// `brush_values` (its working values), then the stroke.
+std::string stroke_lines(const std::vector<terraintool::field_value> &brush_values, const std::string &points);
 
 // A float as an assignment reads it back, bit for bit: always with a point,
 // the shortest such text ("6.0", "0.1", "1.0e-07", "inf.").

@@ -26,6 +26,9 @@ class run_observer
     virtual bool put_back(terrainutil::heightfield &) { return false; }
     // The heights as the run in progress found them, while keeps_terrain().
     virtual const float *kept_heights() const { return nullptr; }
+    // The terrainscript lines that repeat the next run, for a run that its
+    // object's properties alone do not describe (a stroke's points).
+    virtual void next_run_replays_as(const std::string &) {}
 };
 
 // Confines what every run changes to part of the map.
@@ -73,6 +76,11 @@ class observer_pair : public run_observer
     bool put_back(terrainutil::heightfield &hf) override
     {
         return first_.keeps_terrain() ? first_.put_back(hf) : second_.put_back(hf);
+    }
+    void next_run_replays_as(const std::string &lines) override
+    {
+        first_.next_run_replays_as(lines);
+        second_.next_run_replays_as(lines);
     }
 
   private:

@@ -103,6 +103,45 @@ TEST_F(cli_session, ASessionAfterUndoAndRedoLinesRebuildsTheSameBytes)
     }
 }
 
+// A stroke's points and the brush it painted with are in the session, not
+// only its name; an undone stroke is left out.
+TEST_F(cli_session, StrokesAreReplayedWithTheirBrushAndPoints)
+{
+    write_file(at("run.ts"), R"(use "cf-builder"
+set "num-iterations" = 20
+apply
+release
+use "brush"
+properties
+"radius" = 40.0
+"mode" = "lower"
+end-properties
+release
+stroke 100,100 300,200.5 320,900
+use "brush"
+set "mode" = "flatten"
+release
+stroke 1000,10 30,40
+undo
+use "brush"
+set "mode" = "smooth"
+set "hardness" = 0.9
+release
+stroke 5,5 1020,1020
+save "end.hm"
+save-session "session.ts"
+)");
+    const cli_result made = run({"--quiet", "--seed", "3", "run.ts"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const std::string session = read_file(at("session.ts"));
+    EXPECT_NE(session.find("\"mode\" = \"lower\"\n"), std::string::npos) << session;
+    EXPECT_NE(session.find("\nstroke 100,100 300,200.5 320,900\n"), std::string::npos) << session;
+    EXPECT_EQ(session.find("1000,10"), std::string::npos) << "an undone stroke is left out";
+    EXPECT_NE(session.find("\"hardness\" = 0.9\n"), std::string::npos) << session;
+    replay();
+    EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
+}
+
 TEST_F(cli_session, AReplayWarnsWhenAFileItReadHasChanged)
 {
     write_file(at("run.ts"), session_script);
