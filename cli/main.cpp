@@ -203,12 +203,13 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
         {&options.exports.normal_map, terrainutil::map_kind::normal},
         {&options.exports.slope_map, terrainutil::map_kind::slope},
         {&options.exports.splat_map, terrainutil::map_kind::splat}};
-    for (const auto &[path, kind] : maps) {
-        if (path->empty())
+    for (const auto &map : maps) {
+        const std::string &path = *map.first;
+        if (path.empty())
             continue;
-        if (!write_output([&] { return actions.export_map(kind, *path, options.exports); }, errors))
+        if (!write_output([&] { return actions.export_map(map.second, path, options.exports); }, errors))
             return exit_refused;
-        if (interrupted_after(*path))
+        if (interrupted_after(path))
             return exit_interrupted;
     }
     if (!options.png.empty()) {

@@ -191,12 +191,15 @@ void roll_droplets(heightfield &hf, const droplet_settings &settings, std::uint6
         if (!side) {
             roll_tile(0);
         } else {
-            for (const auto &[px, py] : {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}})
+            for (const std::pair<unsigned, unsigned> &phase :
+                 {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}}) {
+                const unsigned px = phase.first, py = phase.second;
                 workers.for_each(std::size_t(across / 2) * (down / 2), [&](std::size_t i) {
                     const std::uint32_t tx = px + 2 * std::uint32_t(i / (down / 2));
                     const std::uint32_t ty = py + 2 * std::uint32_t(i % (down / 2));
                     roll_tile(std::size_t(tx) * down + ty);
                 });
+            }
         }
         done += batch;
         if (!batch_done(done))

@@ -505,7 +505,9 @@ void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width,
     const std::uint32_t across = hf.width() / side, down = hf.height() / side;
     sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits) {
         std::atomic<bool> stopped{false};
-        for (const auto &[px, py] : {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}}) {
+        for (const std::pair<unsigned, unsigned> &phase :
+             {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}}) {
+            const unsigned px = phase.first, py = phase.second;
             // Tile i of the phase: tx ascending, then ty.
             workers.for_each(std::size_t(across / 2) * (down / 2), [&](std::size_t i) {
                 if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
