@@ -17,6 +17,7 @@
 #include "shell/recent_files.h"
 #include "shell/shown_line.h"
 #include "terrain/heightfield.h"
+#include "view/dispatch.h"
 #include "view/view_commands.h"
 #include "view/widget/pixel_rect.h"
 #include "workspace/session_lines.h"
@@ -233,6 +234,7 @@ beWindow::~beWindow()
     hide();
     // It follows the view, which goes before it otherwise.
     delete view_3d;
+    skip_queued_dispatches();
     view->workingSet().control.cancel_all();
     view->waitForRuns();
     scripts_.reset();
@@ -258,6 +260,13 @@ QFileDialog *beWindow::filePanel(const char *title, QFileDialog::AcceptMode mode
 
 void beWindow::cancelRun()
 {
+    view->workingSet().control.cancel_current();
+}
+
+void beWindow::cancelAllRuns()
+{
+    // Queued runs first: the one in progress may end and admit the next.
+    skip_queued_dispatches();
     view->workingSet().control.cancel_current();
 }
 
@@ -331,6 +340,9 @@ void beWindow::buildMenus()
     smooth->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     cancel_action = terrain->addAction("&Cancel Run", this, &beWindow::cancelRun);
     cancel_action->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Always enabled: runs queued behind a busy engine have not started yet.
+    cancel_all_action = terrain->addAction("Cancel &All Runs", this, &beWindow::cancelAllRuns);
+    cancel_all_action->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Escape));
     // Esc as well: enabled only while no run is, so the two never compete.
     cancel_point_action = terrain->addAction("Cancel &Point Request", this, &beWindow::cancelPointRequest);
     cancel_point_action->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -70,6 +70,8 @@ class beWindow : public QMainWindow, public looper
 
     // Any thread: asks the tool run in progress, if any, to stop.
     void cancelRun();
+    // Stops the run in progress and every run started from the view that waits.
+    void cancelAllRuns();
     // Ends the point request that waits, if any: the next line is a command again.
     void cancelPointRequest();
     // Opens the window "3d-view", made the first time.
@@ -105,6 +107,7 @@ class beWindow : public QMainWindow, public looper
     // Edit > History: one checkable entry per step, the newest in effect checked.
     QMenu *history_menu;
     QAction *cancel_action;
+    QAction *cancel_all_action;
     QAction *cancel_point_action;
     QAction *tool_palette_action;
     // View → Sculpt Mode (Ctrl+B): dragging in the view paints with the brush.

@@ -12,7 +12,6 @@ script_thread::~script_thread()
     {
         std::lock_guard guard(mutex_);
         stopping_ = true;
-        queue_.clear();
     }
     wake_.notify_one();
     thread_.join();
@@ -52,7 +51,7 @@ void script_thread::run()
         {
             std::unique_lock guard(mutex_);
             wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
+            if (queue_.empty())
                 return;
             task = std::move(queue_.front());
             queue_.pop_front();

@@ -21,7 +21,8 @@ class script_thread
     script_thread();
     script_thread(const script_thread &) = delete;
     script_thread &operator=(const script_thread &) = delete;
-    // Lets the running item finish, drops the ones still queued and joins.
+    // Runs every item still queued, then joins: a save or export asked for
+    // before a quit is written. Whoever quits cancels the tool runs first.
     ~script_thread();
 
     // Executes `line` on the engine. `done`, when given, runs right afterwards on

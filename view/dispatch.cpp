@@ -1,6 +1,7 @@
 #include "view/dispatch.h"
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ std::string joined(std::initializer_list<std::string_view> pieces)
     return text;
 }
 
+// Tickets below it were drawn before the last skip_queued_dispatches.
+std::atomic<std::uint64_t> skipped_below{0};
+
 } // namespace
 
 std::atomic<std::int32_t> num_waiting_jobs{0};
@@ -40,12 +44,27 @@ dispatch_ticket announce_dispatch(console_port *console)
 std::int32_t apply_dispatch(dispatch_ticket ticket, console_port *console)
 {
     dispatch_gate.enter(ticket.turn);
-    terrainscript::scriptengine()->execute("apply");
+    {
+        // Checked under the execution lock: a run that waits for the engine is
+        // still skipped.
+        terrainscript::engine &engine = *terrainscript::scriptengine();
+        std::lock_guard execution(engine.lock);
+        if (ticket.turn >= skipped_below.load())
+            engine.execute("apply");
+    }
     if (console)
         console->releaseDisplay(joined({"[", std::to_string(ticket.number), "] done\n"}));
     platform::atomic_add(num_waiting_jobs, -1);
     dispatch_gate.leave();
     return 0;
+}
+
+void skip_queued_dispatches()
+{
+    const std::uint64_t drawn = dispatch_gate.drawn();
+    std::uint64_t seen = skipped_below.load();
+    while (seen < drawn && !skipped_below.compare_exchange_weak(seen, drawn))
+        ;
 }
 
 } // namespace v_gui

@@ -26,4 +26,9 @@ dispatch_ticket announce_dispatch(console_port *console);
 // The run itself, on its own thread: "apply" behind the gate, then "done".
 std::int32_t apply_dispatch(dispatch_ticket ticket, console_port *console);
 
+// Any thread: every run started so far and not yet past the gate skips its
+// "apply" and only says "done", so thousands of queued runs end at once.
+// Runs started afterwards apply as usual.
+void skip_queued_dispatches();
+
 } // namespace v_gui

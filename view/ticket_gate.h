@@ -30,6 +30,12 @@ class ticket_gate
         }
         turn_changed_.notify_all();
     }
+    // Tickets drawn so far: every ticket below it has been handed out.
+    std::uint64_t drawn()
+    {
+        std::lock_guard guard(mutex_);
+        return next_;
+    }
     void lock() { enter(draw()); }
     void unlock() { leave(); }
 
