@@ -39,6 +39,17 @@ void edit_history::begin(const std::string &name, const std::string &lines, terr
 {
     if (!undo_.step_open())
         pending_lines_ = lines;
+    // Keeping a terrain larger than the whole budget would break it before
+    // the step could be dropped for it.
+    const std::size_t terrain_bytes = sizeof(float) * std::size_t(hf.width()) * hf.height();
+    if (!undo_.step_open() && terrain_bytes > undo_.budget()) {
+        undo_.begin_unkept();
+        steps_from_saved_.reset();
+        undo_.take_dropped();
+        say("undo history: " + name + " would keep " + amount_of(terrain_bytes) + ", more than the " +
+            amount_of(undo_.budget()) + " budget; it cannot be undone, nor anything before it\n");
+        return;
+    }
     if (!undo_.begin(name, hf)) {
         // The change cannot be undone: nothing leads back to the saved terrain.
         steps_from_saved_.reset();
