@@ -53,8 +53,31 @@ void shade_by_size(benchmark::State &state)
     per_sample(state, side);
 }
 
+// A 1024 x 1024 view of the whole map, zoomed out to fit: its cost follows
+// the screen, whatever the map's size.
+void fitted_view_by_size(benchmark::State &state)
+{
+    const auto side = std::uint32_t(state.range(0));
+    terrainutil::heightfield hf = reference::random_terrain(side, side, 7);
+    platform::image_buffer screen({0, 0, 1023, 1023});
+    v_gui::lambertShader shader;
+    shader.create_colormaps();
+    for (auto _ : state) {
+        shader.ShadeSampled(&screen, hf, 0, 0, side / 1024);
+        benchmark::DoNotOptimize(screen.bits());
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK(fitted_view_by_size)
+    ->Name("BySize/FittedView")
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(rain_sweep_by_size)
     ->Name("BySize/RainSweep")
     ->Arg(1024)
