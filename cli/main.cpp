@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "interrupt.h"
 #include "located_diagnostics.h"
@@ -119,7 +120,7 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
         moved.emplace(errors);
     platform::set_worker_threads(options.threads.value_or(0));
     v_gui::headless_view view;
-    v_gui::working_set set(view);
+    v_gui::working_set set(view, nullptr, {options.width, options.height});
     cli::sigint_watch interrupt(set.control);
     // Quiet: standard output holds only what the lines print. It keeps the
     // steps for undo, redo and save-session lines.
@@ -214,14 +215,14 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
     }
     if (!options.png.empty()) {
         // Shaded first: only the writing holds SIGINT back.
-        const platform::image_buffer shaded = actions.shaded_image();
+        platform::image_buffer shaded = actions.shaded_image();
         if (!write_output(
                 [&] {
                     if (options.png != cli::standard_output)
-                        return actions.export_image(shaded, options.png);
+                        return v_gui::terrain_actions::export_image(std::move(shaded), options.png);
                     v_gui::action_result written;
-                    written.done = v_gui::write_png_to_standard_output(shaded, v_gui::exported_image_side,
-                                                                       v_gui::exported_image_side, written.error);
+                    const int width = shaded.width(), height = shaded.height();
+                    written.done = v_gui::write_png_to_standard_output(std::move(shaded), width, height, written.error);
                     return written;
                 },
                 errors))
@@ -246,8 +247,8 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
         if (!write_output(
                 [&] {
                     v_gui::action_result written;
-                    written.done =
-                        v_gui::write_png(*image, request.width, request.height, options.png_3d, written.error);
+                    written.done = v_gui::write_png(std::move(*image), request.width, request.height, options.png_3d,
+                                                    written.error);
                     return written;
                 },
                 errors))

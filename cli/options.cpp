@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -11,15 +12,17 @@ namespace cli
 {
 
 const char *const usage_text =
-    "usage: vellacor-cli [--seed N] [--open FILE] [--import FILE] [--save FILE] [--export FILE]\n"
-    "                    [--png FILE] [--png-3d FILE [--camera A,E,D] [--render-size WxH]]\n"
-    "                    [--threads N] [--quiet] [SCRIPT ...]\n"
+    "usage: vellacor-cli [--seed N] [--size N|WxH] [--open FILE] [--import FILE] [--save FILE]\n"
+    "                    [--export FILE] [--png FILE] [--png-3d FILE [--camera A,E,D]\n"
+    "                    [--render-size WxH]] [--threads N] [--quiet] [SCRIPT ...]\n"
     "\n"
     "Runs terrainscript on the editor's 1024 x 1024 terrain without a display. Scripts run in\n"
     "order, after --open and --import; standard input is read when no SCRIPT is given or for \"-\".\n"
     "At the end the terrain is saved, exported and drawn, in that order.\n"
     "\n"
     "  --seed N       seed the random numbers with N (0 to 4294967295) for a repeatable run\n"
+    "  --size N|WxH   start from a flat terrain of N x N or W x H samples instead, each side a\n"
+    "                 power of two from 64 to 16384\n"
     "  --open FILE    start from this heightmap file instead of the flat terrain\n"
     "  --import FILE  start from another tool's heightmap, by its extension: .png (16-bit grey),\n"
     "                 .r16, .r32, .pgm, .exr or .tif; the 16-bit ones give heights from 0 to 1023\n"
@@ -49,8 +52,8 @@ const char *const usage_text =
     "                 (degrees) where LAYER lies, such as rock:0-1:40-90\n"
     "  --tiles NxM    N tiles across and M down, written as NAME_x{i}_y{j}.EXT; neighbours share\n"
     "                 their edge samples\n"
-    "  --png FILE     write the shaded terrain as a 1024 x 1024 RGB PNG at the end; - writes it\n"
-    "                 to standard output\n"
+    "  --png FILE     write the shaded terrain as an RGB PNG at the end, one pixel a sample;\n"
+    "                 - writes it to standard output\n"
     "  --png-3d FILE  write the terrain seen in 3D as an RGB PNG at the end, drawn with OpenGL\n"
     "                 without a display\n"
     "  --camera A,E,D the 3D camera: azimuth and elevation in degrees (azimuth 0 looks north,\n"
@@ -85,6 +88,27 @@ bool parse_number(std::string_view text, std::uint32_t &number)
     const char *end = text.data() + text.size();
     auto [stop, result] = std::from_chars(text.data(), end, number);
     return !text.empty() && result == std::errc() && stop == end;
+}
+
+bool parse_side(std::string_view text, std::uint32_t &side)
+{
+    const char *end = text.data() + text.size();
+    auto [stop, result] = std::from_chars(text.data(), end, side);
+    return !text.empty() && result == std::errc() && stop == end && side >= smallest_side && side <= largest_side &&
+           std::has_single_bit(side);
+}
+
+// "N" for a square, "WxH" otherwise.
+bool parse_size(std::string_view text, std::uint32_t &width, std::uint32_t &height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        if (!parse_side(text, width))
+            return false;
+        height = width;
+        return true;
+    }
+    return parse_side(text.substr(0, x), width) && parse_side(text.substr(x + 1), height);
 }
 
 // The export and import options that cannot go with the files named.
@@ -217,8 +241,8 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                               : name == "--png"    ? &out.png
                               : name == "--png-3d" ? &out.png_3d
                                                    : nullptr;
-        if (!target && !exporting && name != "--seed" && name != "--import-range" && name != "--threads" &&
-            !is_render_option(name)) {
+        if (!target && !exporting && name != "--seed" && name != "--size" && name != "--import-range" &&
+            name != "--threads" && !is_render_option(name)) {
             error = "unknown option " + std::string(arg);
             return false;
         }
@@ -235,6 +259,14 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                 return false;
             }
             *target = value;
+            continue;
+        }
+        if (name == "--size") {
+            if (!parse_size(value, out.width, out.height)) {
+                error =
+                    "--size needs N or WxH, each a power of two from 64 to 16384, not \"" + std::string(value) + "\"";
+                return false;
+            }
             continue;
         }
         if (is_render_option(name)) {

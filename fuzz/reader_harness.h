@@ -47,9 +47,9 @@ struct input_folder {
     fs::path dir;
 };
 
-bool powers_of_two_to_8192(const terrainutil::heightfield &hf)
+bool allowed_size(const terrainutil::heightfield &hf)
 {
-    const auto fits = [](std::uint32_t n) { return n >= 1 && n <= 8192 && (n & (n - 1)) == 0; };
+    const auto fits = [](std::uint32_t n) { return n >= 1 && n <= 16384 && (n & (n - 1)) == 0; };
     return fits(hf.width()) && fits(hf.height());
 }
 
@@ -69,7 +69,7 @@ template <class Open> void check_reader(const std::string &path, const std::uint
             std::abort();
         return;
     }
-    if (!powers_of_two_to_8192(hf))
+    if (!allowed_size(hf))
         std::abort();
     static v_gui::lambertShader shader = [] {
         v_gui::lambertShader s;

@@ -13,9 +13,10 @@ namespace terrainutil::ring_brush
 constexpr int spokes = 4;
 // Rings with precomputed integer offsets: radii below 32.5.
 constexpr int table_rings = 64;
-// Whole-number centres whose offsets are verified.
+// Whole-number centres whose offsets are verified: every sample of the
+// largest map and a brush's reach beyond its edges.
 constexpr std::int32_t lowest_centre = -64;
-constexpr std::int32_t highest_centre = 8192 + 64;
+constexpr std::int32_t highest_centre = 16384 + 64;
 
 struct direction {
     double cos;

@@ -1,6 +1,7 @@
 #include "view/lambert_shader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -63,6 +64,20 @@ struct shading {
             const float right_h = hf.heightat(float(x + 1), fy);
             pixel(pixels + 4 * std::size_t(x), h, h - right_h, h - hf.heightat(float(x), below));
             h = right_h;
+        }
+    }
+
+    // Every step-th sample from (x0, y) on, one pixel each.
+    void sampled_row(std::uint8_t *pixels, std::uint32_t count, std::uint32_t x0, std::uint32_t y,
+                     std::uint32_t step) const
+    {
+        const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
+        const float fy = float(y & hm), below = float((y + 1) & hm);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t x = (x0 + i * step) & wm;
+            const float h = hf.heightat(float(x), fy);
+            pixel(pixels + 4 * std::size_t(i), h, h - hf.heightat(float((x + 1) & wm), fy),
+                  h - hf.heightat(float(x), below));
         }
     }
 
@@ -187,6 +202,26 @@ void lambertShader::Shade(platform::image_buffer *bitmap, terrainutil::heightfie
 
     platform::post_status_percent(1.0f);
     platform::post_status_title("Done.");
+}
+
+void lambertShader::ShadeSampled(platform::image_buffer *bitmap, const terrainutil::heightfield &hf, std::int64_t x,
+                                 std::int64_t y, std::uint32_t step) const
+{
+    const shading job{*this, hf, 180.0f * intensity, norm3(light), 0, 0};
+    // The wrap makes only the coordinates modulo the sides matter.
+    const auto x0 = std::uint32_t(std::uint64_t(x) & (hf.width() - 1));
+    const auto y0 = std::uint32_t(std::uint64_t(y) & (hf.height() - 1));
+    const auto rows = std::uint32_t(bitmap->height()), columns = std::uint32_t(bitmap->width());
+    std::atomic<std::uint32_t> next{0};
+    auto work = [&] {
+        for (std::uint32_t first; (first = next.fetch_add(band_rows)) < rows;)
+            for (std::uint32_t j = first; j < std::min(rows, first + band_rows); ++j)
+                job.sampled_row(bitmap->bits() + bitmap->bytes_per_row() * std::size_t(j), columns, x0, y0 + j * step,
+                                step);
+    };
+    const unsigned threads = columns > 0 ? thread_count(rows, columns) : 1;
+    platform::worker_pool pool(threads);
+    pool.for_each(threads, [&](std::size_t) { work(); });
 }
 
 } // namespace v_gui

@@ -31,6 +31,14 @@ class lambertShader
     // Shades rows top .. bottom - 1 and columns left .. right - 1 of `bitmap`
     // from `hf`, in parallel; the progress messages still come in row order.
     void Shade(platform::image_buffer *bitmap, terrainutil::heightfield *hf, platform::rect rect);
+
+    // What a view zoomed out by `step` samples a pixel shows: pixel (i, j) of
+    // `bitmap` gets exactly the shading of sample (x + i * step, y + j * step),
+    // wrapped into the terrain, so the cost follows the pixels on screen, not
+    // the terrain's size. Every pixel of `bitmap` is drawn; no status is
+    // posted, and u and v are left as they were.
+    void ShadeSampled(platform::image_buffer *bitmap, const terrainutil::heightfield &hf, std::int64_t x,
+                      std::int64_t y, std::uint32_t step) const;
 };
 
 } // namespace v_gui

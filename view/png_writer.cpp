@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <png.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/atomic_write.h"
@@ -14,8 +16,71 @@ namespace v_gui
 namespace
 {
 
-// The pixels as RGB rows, from the image's blue, green, red, alpha.
-std::vector<std::uint8_t> rgb_rows(const platform::image_buffer &image, int width, int height)
+// The pixels as RGB rows packed from the start of the image's own bytes:
+// each pixel's three bytes land at or before where its four were read.
+const std::uint8_t *pack_rgb(platform::image_buffer &image, int width, int height)
+{
+    std::uint8_t *out = image.bits();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, out += 3) {
+            const std::uint8_t *p = image.pixel(x, y);
+            const std::uint8_t blue = p[0], green = p[1], red = p[2];
+            out[0] = red;
+            out[1] = green;
+            out[2] = blue;
+        }
+    return image.bits();
+}
+
+png_image rgb_header(int width, int height)
+{
+    png_image header{};
+    header.version = PNG_IMAGE_VERSION;
+    header.width = png_uint_32(width);
+    header.height = png_uint_32(height);
+    header.format = PNG_FORMAT_RGB;
+    return header;
+}
+
+// Encodes straight into the file, so the encoded image is never held whole.
+std::string encode_into(const std::uint8_t *rgb, int width, int height, platform::file &out)
+{
+    const int fd = ::dup(out.descriptor());
+    std::FILE *stream = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!stream) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return platform::describe_error(error);
+    }
+    png_image header = rgb_header(width, height);
+    errno = 0;
+    const bool encoded = png_image_write_to_stdio(&header, stream, 0, rgb, 0, nullptr);
+    const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
+    const int error = errno;
+    // A failed write is told by its errno, not by libpng's "Write Error".
+    std::string reason;
+    if (!flushed)
+        reason = platform::describe_error(error);
+    else if (!encoded)
+        reason = header.message[0] ? header.message : "the image could not be encoded";
+    png_image_free(&header);
+    if (std::fclose(stream) != 0 && reason.empty())
+        reason = platform::describe_error(errno);
+    return reason;
+}
+
+// The reason the image could not be encoded and handed to `to`, or empty.
+std::string write_png_to(platform::image_buffer &image, int width, int height,
+                         const std::function<std::string(const std::function<std::string(platform::file &)> &)> &to)
+{
+    const std::uint8_t *rgb = pack_rgb(image, width, height);
+    return to([&](platform::file &out) { return encode_into(rgb, width, height, out); });
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int width, int height)
 {
     std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
     std::uint8_t *out = rgb.data();
@@ -26,55 +91,21 @@ std::vector<std::uint8_t> rgb_rows(const platform::image_buffer &image, int widt
             out[1] = p[1];
             out[2] = p[0];
         }
-    return rgb;
-}
-
-// The encoded file, or the reason it could not be made.
-std::string encode_png(const std::vector<std::uint8_t> &rgb, int width, int height, std::vector<std::uint8_t> &png)
-{
-    png_image header{};
-    header.version = PNG_IMAGE_VERSION;
-    header.width = png_uint_32(width);
-    header.height = png_uint_32(height);
-    header.format = PNG_FORMAT_RGB;
+    png_image header = rgb_header(width, height);
     png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> png;
     if (png_image_write_to_memory(&header, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
         png.resize(size);
-        if (png_image_write_to_memory(&header, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        if (png_image_write_to_memory(&header, png.data(), &size, 0, rgb.data(), 0, nullptr))
             png.resize(size);
-            return {};
-        }
+        else
+            png.clear();
     }
-    std::string reason = header.message[0] ? header.message : "the image could not be encoded";
     png_image_free(&header);
-    return reason;
-}
-
-// The reason the image could not be encoded and handed to `to`, or empty.
-std::string write_png_to(const platform::image_buffer &image, int width, int height,
-                         const std::function<std::string(const std::function<std::string(platform::file &)> &)> &to)
-{
-    std::vector<std::uint8_t> png;
-    std::string reason = encode_png(rgb_rows(image, width, height), width, height, png);
-    if (!reason.empty())
-        return reason;
-    return to([&](platform::file &out) {
-        errno = 0;
-        return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
-    });
-}
-
-} // namespace
-
-std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int width, int height)
-{
-    std::vector<std::uint8_t> png;
-    if (!encode_png(rgb_rows(image, width, height), width, height, png).empty())
-        png.clear();
     return png;
 }
 
-bool write_png(const platform::image_buffer &image, int width, int height, const std::string &path, std::string &error)
+bool write_png(platform::image_buffer &&image, int width, int height, const std::string &path, std::string &error)
 {
     const std::string reason = write_png_to(
         image, width, height, [&](const auto &write) { return platform::write_beside_then_rename(path, write); });
@@ -83,7 +114,7 @@ bool write_png(const platform::image_buffer &image, int width, int height, const
     return reason.empty();
 }
 
-bool write_png_to_standard_output(const platform::image_buffer &image, int width, int height, std::string &error)
+bool write_png_to_standard_output(platform::image_buffer &&image, int width, int height, std::string &error)
 {
     const std::string reason = write_png_to(image, width, height, platform::write_to_standard_output);
     if (!reason.empty())

@@ -1,5 +1,7 @@
 #include "workspace/edit_history.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -39,6 +41,18 @@ void edit_history::begin(const std::string &name, const std::string &lines, terr
 {
     if (!undo_.step_open())
         pending_lines_ = lines;
+    // Keeping a terrain larger than the whole budget would break it before
+    // the step could be dropped for it.
+    const std::size_t terrain_bytes = sizeof(float) * std::size_t(hf.width()) * hf.height();
+    if (!undo_.step_open() && terrain_bytes > undo_.budget()) {
+        undo_.begin_unkept();
+        unkept_step_ = true;
+        steps_from_saved_.reset();
+        undo_.take_dropped();
+        say("undo history: " + name + " would keep " + amount_of(terrain_bytes) + ", more than the " +
+            amount_of(undo_.budget()) + " budget; it cannot be undone, nor anything before it\n");
+        return;
+    }
     if (!undo_.begin(name, hf)) {
         // The change cannot be undone: nothing leads back to the saved terrain.
         steps_from_saved_.reset();
@@ -99,7 +113,9 @@ bool edit_history::record(const std::string &name, terrainutil::heightfield &hf,
 // A new step cuts off the redo steps, with their lines and a saved terrain there.
 void edit_history::commit(terrainutil::heightfield &hf)
 {
-    if (undo_.commit(hf)) {
+    // A step not kept for the budget still changed the terrain: its lines are in effect.
+    const bool recorded = undo_.commit(hf);
+    if (recorded || (std::exchange(unkept_step_, false) && !undo_.step_open())) {
         if (steps_from_saved_ && *steps_from_saved_ >= 0)
             ++*steps_from_saved_;
         else

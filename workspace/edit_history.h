@@ -91,6 +91,7 @@ class edit_history : public terraintool::run_observer
     std::size_t lines_cursor_ = 0;
     std::string pending_lines_;
     std::string next_run_lines_;
+    bool unkept_step_ = false;
 };
 
 } // namespace v_gui

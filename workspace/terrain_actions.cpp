@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "platform/atomic_write.h"
 #include "terrain/io/heightmap_file.h"
@@ -87,10 +88,8 @@ export_result terrain_actions::export_heightmap(const std::string &path,
     export_result result;
     // The meshes' texture: the shaded image of the whole terrain, one pixel a sample.
     const terrainutil::texture_source texture = [&] {
-        const int width = int(set_.hf->width()), height = int(set_.hf->height());
-        platform::image_buffer image({0, 0, float(width - 1), float(height - 1)});
-        set_.shader.Shade(&image, set_.hf.get(), {0, 0, float(width), float(height)});
-        return encode_png(image, width, height);
+        const platform::image_buffer image = shaded_image();
+        return encode_png(image, image.width(), image.height());
     };
     result.done = terrainutil::export_heightmap(*set_.hf, path, options, texture, result.range, result.error);
     return result;
@@ -106,8 +105,9 @@ action_result terrain_actions::export_map(terrainutil::map_kind kind, const std:
 
 platform::image_buffer terrain_actions::shaded_image() const
 {
-    platform::image_buffer image(set_.bitmap->bounds());
-    set_.shader.Shade(&image, set_.hf.get(), {0, 0, exported_image_side, exported_image_side});
+    const float width = float(set_.hf->width()), height = float(set_.hf->height());
+    platform::image_buffer image({0, 0, width - 1, height - 1});
+    set_.shader.Shade(&image, set_.hf.get(), {0, 0, width, height});
     return image;
 }
 
@@ -116,10 +116,11 @@ action_result terrain_actions::export_image(const std::string &path) const
     return export_image(shaded_image(), path);
 }
 
-action_result terrain_actions::export_image(const platform::image_buffer &shaded, const std::string &path) const
+action_result terrain_actions::export_image(platform::image_buffer &&shaded, const std::string &path)
 {
     action_result result;
-    result.done = write_png(shaded, exported_image_side, exported_image_side, path, result.error);
+    const int width = shaded.width(), height = shaded.height();
+    result.done = write_png(std::move(shaded), width, height, path, result.error);
     return result;
 }
 

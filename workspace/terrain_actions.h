@@ -30,9 +30,6 @@ std::string exported_text(const std::string &file, const terrainutil::export_ran
 // A file as the undo steps and the editor's messages name it: without its folder.
 std::string file_name_of(const std::string &path);
 
-// The side of the exported image: the rectangle (0, 0, 1024, 1024) of the shaded terrain.
-inline constexpr int exported_image_side = 1024;
-
 // The file and terrain actions of the editor and vellacor-cli, on a working
 // set's terrain. With an edit history, each change of the terrain is one undo
 // step: "smooth", "open FILE" and "import FILE", FILE being the file's name
@@ -63,12 +60,13 @@ class terrain_actions
     action_result export_map(terrainutil::map_kind kind, const std::string &path,
                              const terrainutil::export_options &options) const;
 
-    // The shaded terrain as an 8-bit RGB PNG. The shading is an image of its
-    // own, so a picture of the terrain on the screen is left alone; it can be
-    // made first where only the writing is to be guarded.
+    // The whole shaded terrain, one pixel a sample, as an 8-bit RGB PNG. The
+    // shading is an image of its own, so a picture of the terrain on the
+    // screen is left alone; it can be made first where only the writing is to
+    // be guarded. The writing takes the image over.
     platform::image_buffer shaded_image() const;
     action_result export_image(const std::string &path) const;
-    action_result export_image(const platform::image_buffer &shaded, const std::string &path) const;
+    static action_result export_image(platform::image_buffer &&shaded, const std::string &path);
 
     // The history's steps in effect as a script that rebuilds the terrain
     // (session_lines.h); refused without a history.

@@ -26,7 +26,7 @@ template <class Map, class Value> void erase_if_refers_to(Map &map, const std::s
 
 } // namespace
 
-working_set::working_set(point_capture_target &view, terrainscript::script_object *view_object)
+working_set::working_set(point_capture_target &view, terrainscript::script_object *view_object, terrain_size size)
     : view_object_(view_object ? view_object : &own_view_object_)
 {
     terrainscript::engine &e = *terrainscript::scriptengine();
@@ -44,7 +44,7 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     });
     e.register_op(list_keyword, list_op.get());
 
-    hf = std::make_unique<terrainutil::heightfield>(1024, 1024, 100.0f);
+    hf = std::make_unique<terrainutil::heightfield>(size.width, size.height, 100.0f);
     bitmap = std::make_unique<platform::image_buffer>(platform::rect{0, 0, 1024, 1024});
     // The fractalizer's constructor reads the map's size through hfMgr.
     _height_field_ = hf.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,12 @@ namespace v_gui
 
 inline constexpr const char *view_object_name = "bitmap-editor-view";
 
+// The sides of a new terrain, each a power of two.
+struct terrain_size {
+    std::uint32_t width = 1024;
+    std::uint32_t height = 1024;
+};
+
 // The view's registry entry where the view is not a script object itself:
 // it has no properties, and applying it does nothing.
 class inert_view_object : public terrainscript::script_object
@@ -39,8 +46,9 @@ class working_set
   public:
     // Builds in the terrain view's order, overwriting any entries of the same
     // names. `view_object` is entered as "bitmap-editor-view"; without one the
-    // set's own inert object is.
-    explicit working_set(point_capture_target &view, terrainscript::script_object *view_object = nullptr);
+    // set's own inert object is. The terrain starts flat at 100.0 at `size`.
+    explicit working_set(point_capture_target &view, terrainscript::script_object *view_object = nullptr,
+                         terrain_size size = {});
     working_set(const working_set &) = delete;
     working_set &operator=(const working_set &) = delete;
     // Withdraws every registration that still refers to this set, so that

@@ -68,8 +68,8 @@ class memory_input : public Imf::IStream
     std::uint64_t position_ = 0;
 };
 
-// Larger than any image of 8192 x 8192 floats with its offsets, far below what would exhaust memory.
-constexpr off_t largest_file = off_t(1) << 30;
+// Larger than any image of 16384 x 16384 floats with its offsets, far below what would exhaust memory.
+constexpr off_t largest_file = off_t(1) << 31;
 
 std::string read_whole(platform::file &in, std::vector<char> &bytes)
 {
@@ -77,7 +77,7 @@ std::string read_whole(platform::file &in, std::vector<char> &bytes)
     if (length < 0)
         return platform::describe_error(errno);
     if (length > largest_file)
-        return "the file holds " + std::to_string(length) + " bytes, more than an image of 8192 x 8192 heights needs";
+        return "the file holds " + std::to_string(length) + " bytes, more than an image of 16384 x 16384 heights needs";
     bytes.resize(std::size_t(length));
     errno = 0;
     if (!in.read_all(bytes.data(), bytes.size()))

@@ -25,7 +25,7 @@ namespace terrainutil
 //   .glb  binary glTF 2.0 with the shaded image embedded
 // Rows run top to bottom, sample (x, y) at x + width * y. A headerless file is
 // square and its side comes from its length. Every size is a power of two from
-// 1 to 8192, as in the heightmap file; PNG and PGM may be non-square.
+// 1 to 16384, as in the heightmap file; PNG and PGM may be non-square.
 enum class exchange_format { png, r16, r32, pgm, exr, tif, obj, stl, glb };
 
 // .r32, .exr and .tif hold every height bit for bit.

@@ -26,9 +26,9 @@ std::string raw_side(platform::file &in, unsigned sample_bytes, std::uint32_t &s
     const bool square =
         std::uint64_t(length) % sample_bytes == 0 && std::has_single_bit(samples) && std::countr_zero(samples) % 2 == 0;
     const std::uint64_t n = square ? std::uint64_t(1) << std::countr_zero(samples) / 2 : 0;
-    if (n == 0 || n > 8192)
+    if (n == 0 || n > largest_side)
         return "the file holds " + std::to_string(length) + " bytes, not " + std::to_string(sample_bytes) +
-               " x n x n for a power of two n from 1 to 8192";
+               " x n x n for a power of two n from 1 to " + std::to_string(largest_side);
     side = std::uint32_t(n);
     return {};
 }

@@ -77,8 +77,8 @@ int on_warning(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
-// Far more than an image of 8192 x 8192 floats asks for in one piece.
-constexpr tmsize_t largest_allocation = tmsize_t(1) << 30;
+// More than an image of 16384 x 16384 floats asks for in one piece.
+constexpr tmsize_t largest_allocation = tmsize_t(1) << 31;
 
 struct tiff_closer {
     void operator()(TIFF *tiff) const { TIFFClose(tiff); }

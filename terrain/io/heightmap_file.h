@@ -15,7 +15,7 @@ namespace terrainutil
 bool save_heightmap(const heightfield &hf, const std::string &path, std::string &error);
 
 // Replaces the terrain with the file's and sets dirty. A file that is short,
-// has sizes of 0, not powers of two or above 8192, or whose length does not
+// has sizes of 0, not powers of two or above 16384, or whose length does not
 // match its sizes is refused with `error` set and the terrain untouched.
 bool open_heightmap(heightfield &hf, const std::string &path, std::string &error);
 

@@ -17,12 +17,13 @@ std::string side_text(std::uint32_t side)
 
 bool valid_size(std::uint32_t n)
 {
-    return n != 0 && n <= 8192 && std::has_single_bit(n);
+    return n != 0 && n <= largest_side && std::has_single_bit(n);
 }
 
 std::string size_reason(std::uint32_t width, std::uint32_t height)
 {
-    return "the size " + side_text(width) + " x " + side_text(height) + " is not a power of two from 1 to 8192";
+    return "the size " + side_text(width) + " x " + side_text(height) + " is not a power of two from 1 to " +
+           std::to_string(largest_side);
 }
 
 } // namespace terrainutil

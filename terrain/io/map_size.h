@@ -6,7 +6,10 @@
 namespace terrainutil
 {
 
-// A power of two from 1 to 8192, the sizes the heightfield and every heightmap file allow.
+// The longest side the heightfield and every heightmap file allow.
+inline constexpr std::uint32_t largest_side = 16384;
+
+// A power of two from 1 to largest_side.
 bool valid_size(std::uint32_t n);
 
 // Why a file's stated size is refused. A side of 2^31 or more is shown as the

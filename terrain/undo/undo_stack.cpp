@@ -47,6 +47,15 @@ bool undo_stack::begin(const std::string &name, const heightfield &hf)
     return kept_;
 }
 
+void undo_stack::begin_unkept()
+{
+    if (depth_++ > 0)
+        return;
+    pending_ = std::vector<float>();
+    kept_ = false;
+    drop_all();
+}
+
 undo_stack::step undo_stack::make_step(const heightfield &hf)
 {
     step s;

@@ -34,6 +34,9 @@ class undo_stack
     // keep the terrain: the step still opens, but the change it brackets
     // cannot be undone, so every older step is dropped (and counted).
     bool begin(const std::string &name, const heightfield &hf);
+    // Opens a step without keeping the terrain, as begin does when there is
+    // no memory for it: every older step is dropped (and counted).
+    void begin_unkept();
 
     // Closes the step. True when it was recorded: the redo steps are then
     // gone, and the oldest steps may have been dropped to keep within the

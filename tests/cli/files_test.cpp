@@ -87,9 +87,9 @@ TEST_F(cli_test, OpenRefusesMalformedHeightmapsAndWritesNothing)
     const row rows[] = {
         {"empty.hm", "", "the file is shorter than 8 bytes"},
         {"seven.hm", std::string(7, '\1'), "the file is shorter than 8 bytes"},
-        {"zero.hm", u32_bytes(0) + u32_bytes(4), "the size 0 x 4 is not a power of two from 1 to 8192"},
-        {"three.hm", heightmap(3, 4, 1.0f), "the size 3 x 4 is not a power of two from 1 to 8192"},
-        {"huge.hm", u32_bytes(16384) + u32_bytes(1), "the size 16384 x 1 is not a power of two from 1 to 8192"},
+        {"zero.hm", u32_bytes(0) + u32_bytes(4), "the size 0 x 4 is not a power of two from 1 to 16384"},
+        {"three.hm", heightmap(3, 4, 1.0f), "the size 3 x 4 is not a power of two from 1 to 16384"},
+        {"huge.hm", u32_bytes(32768) + u32_bytes(1), "the size 32768 x 1 is not a power of two from 1 to 16384"},
         {"short.hm", heightmap(4, 4, 1.0f).substr(0, 8 + 60), "the file holds 68 bytes where its size 4 x 4 needs 72"},
         {"long.hm", heightmap(4, 4, 1.0f) + "x", "the file holds 73 bytes where its size 4 x 4 needs 72"},
     };

@@ -108,9 +108,10 @@ TEST_F(ThreadedEditorHistory, StepsBeyondTheMemorySettingAreDroppedAndSaidSo)
     window.history_memory_panel->open();
     window.history_memory_panel->accept();
     EXPECT_EQ(QSettings("vellacor", "vellacor").value(v_gui::history_memory_key).toInt(), 1);
-    // Forty faults and the smoothing change nearly every sample: 4 MiB.
+    // The 4 MiB terrain is not copied for a step beyond the 1 MiB setting.
     roughen();
-    EXPECT_NE(console().text().find("command: apply\nundo history: the oldest step was dropped to stay within 1 MiB\n"),
+    EXPECT_NE(console().text().find("command: apply\nundo history: cf-builder would keep 4 MiB, more than the 1 MiB "
+                                    "budget; it cannot be undone, nor anything before it\n"),
               std::string::npos)
         << console().text();
     wait_for_script_thread();

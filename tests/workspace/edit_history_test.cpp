@@ -181,6 +181,30 @@ TEST_F(edit_history_test, ANewTerrainInEffectStartsTheSessionAfresh)
     EXPECT_EQ(history.lines_in_effect().size(), 1u) << "the first run is in effect again";
 }
 
+// A terrain larger than the whole budget is not copied for a step: the run
+// goes ahead, says in one line that it cannot be undone, and the steps
+// before it, which it may have overwritten, go too.
+TEST_F(edit_history_test, AStepLargerThanTheBudgetIsRefusedWithALine)
+{
+    rain(1);
+    ASSERT_EQ(history.current_names().undo, "rain-erode");
+    history.set_budget(std::size_t(3) << 20);
+    run("use \"rain-erode\"");
+    run("set \"num-iterations\" = 1");
+    take_out();
+    const terrainutil::heightfield before = *set.hf;
+    run("apply");
+    EXPECT_EQ(take_out(), "undo history: rain-erode would keep 4 MiB, more than the 3 MiB budget; it cannot be "
+                          "undone, nor anything before it\n");
+    EXPECT_FALSE(same_bits(*set.hf, before)) << "the run itself went ahead";
+    EXPECT_EQ(history.current_names().undo, "");
+    EXPECT_FALSE(history.undo(*set.hf));
+
+    history.set_budget(std::size_t(8) << 20);
+    rain(1);
+    EXPECT_EQ(history.current_names().undo, "rain-erode") << "a terrain within the budget is kept again";
+}
+
 TEST(edit_history_names, EveryToolOfTheWorkingSetReportsUnderItsRegistryName)
 {
     v_gui::headless_view view;

@@ -6,11 +6,31 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <png.h>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
 #include "terrain/io/exchange_format.h"
+
+// A PNG from libpng's simplified writer, with uneven pixels so the image data is not tiny.
+inline std::vector<unsigned char> simplified_png(png_uint_32 width, png_uint_32 height, png_uint_32 format)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 7919 >> 3);
+    png_alloc_size_t size = 0;
+    EXPECT_NE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr), 0);
+    std::vector<unsigned char> out(size);
+    EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
+    out.resize(size);
+    return out;
+}
 
 // A private folder per test, with helpers to write and read whole files.
 class exchange_test : public ::testing::Test

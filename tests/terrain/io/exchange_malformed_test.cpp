@@ -1,5 +1,4 @@
 #include <bit>
-#include <png.h>
 
 #include "exchange_fixture.h"
 
@@ -19,25 +18,6 @@ bytes operator+(bytes a, const bytes &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// A PNG from libpng's simplified writer, with uneven pixels so the image data is not tiny.
-bytes simplified_png(png_uint_32 width, png_uint_32 height, png_uint_32 format)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = format;
-    bytes pixels(PNG_IMAGE_SIZE(image));
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<unsigned char>(i * 7919 >> 3);
-    png_alloc_size_t size = 0;
-    EXPECT_NE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr), 0);
-    bytes out(size);
-    EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-    out.resize(size);
-    return out;
 }
 
 bytes grey16_png()
@@ -129,7 +109,7 @@ const malformed_case malformed_cases[] = {
     {"grey-alpha16.png", [] { return simplified_png(4, 4, PNG_FORMAT_LINEAR_Y_ALPHA); }, 0,
      "16-bit greyscale with alpha"},
     {"uneven.png", [] { return simplified_png(3, 4, PNG_FORMAT_LINEAR_Y); }, 0, "the size 3 x 4 is not a power of two"},
-    {"wide.png", [] { return simplified_png(16384, 1, PNG_FORMAT_LINEAR_Y); }, 0, "the size 16384 x 1"},
+    {"wide.png", [] { return simplified_png(32768, 1, PNG_FORMAT_LINEAR_Y); }, 0, "the size 32768 x 1"},
     // PGM
     {"empty.pgm", [] { return bytes{}; }, 0, "not a binary PGM file"},
     {"plain.pgm", [] { return text("P2\n2 2\n65535\n0 0 0 0\n"); }, 0, "not a binary PGM file"},
@@ -142,7 +122,7 @@ const malformed_case malformed_cases[] = {
     {"maxval-1000.pgm", [] { return text("P5\n2 2\n1000\n") + bytes(8, 0); }, 0, "the PGM maxval is 1000"},
     {"uneven.pgm", [] { return text("P5\n3 4\n65535\n") + bytes(24, 0); }, 0, "the size 3 x 4 is not a power of two"},
     {"zero.pgm", [] { return text("P5\n0 4\n65535\n"); }, 0, "the size 0 x 4"},
-    {"huge.pgm", [] { return text("P5\n16384 16384\n65535\n"); }, 0, "the size 16384 x 16384"},
+    {"huge.pgm", [] { return text("P5\n32768 32768\n65535\n"); }, 0, "the size 32768 x 32768"},
     {"short.pgm", [] { return text("P5\n2 2\n65535\n") + bytes(7, 0); }, 0, "holds 7 bytes of samples"},
     {"long.pgm", [] { return text("P5\n2 2\n65535\n") + bytes(9, 0); }, 0, "holds 9 bytes of samples"},
     // Headerless
@@ -150,11 +130,11 @@ const malformed_case malformed_cases[] = {
     {"odd.r16", [] { return bytes(3, 0); }, 0, "holds 3 bytes"},
     {"oblong.r16", [] { return bytes(16, 0); }, 0, "holds 16 bytes"},
     {"uneven.r16", [] { return bytes(18, 0); }, 0, "holds 18 bytes"},
-    {"huge.r16", nullptr, 2ull * 16384 * 16384, "holds 536870912 bytes"},
+    {"huge.r16", nullptr, 2ull * 32768 * 32768, "holds 2147483648 bytes"},
     {"empty.r32", [] { return bytes{}; }, 0, "holds 0 bytes, not 4 x n x n"},
     {"six.r32", [] { return bytes(6, 0); }, 0, "holds 6 bytes"},
     {"oblong.r32", [] { return bytes(8, 0); }, 0, "holds 8 bytes"},
-    {"huge.r32", nullptr, 4ull * 16384 * 16384, "holds 1073741824 bytes"},
+    {"huge.r32", nullptr, 4ull * 32768 * 32768, "holds 4294967296 bytes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedImport, ::testing::ValuesIn(malformed_cases), [](const auto &info) {
