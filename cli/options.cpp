@@ -163,7 +163,8 @@ bool parse_size(std::string_view text, int &width, int &height)
 // The options of the 3D render; false with `error` set when the value is not one.
 bool parse_render_option(std::string_view name, std::string_view value, options &out, std::string &error)
 {
-    const std::string shown = "\"" + std::string(value) + "\"";
+    std::string shown(1, '"');
+    shown.append(value).append(1, '"');
     if (name == "--camera") {
         float v[3];
         if (!parse_floats(value, v, 3) || v[1] < -89.0f || v[1] > 89.0f || !(v[2] > 0.0f)) {

@@ -195,7 +195,8 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
     add("seed", seed_usage, [](terrainscript::engine &e, std::string &args) {
         const auto seed = whole_number<std::uint32_t>(trimmed(args), 0, UINT32_MAX);
         if (!seed) {
-            fail(e, "seed", "\"" + trimmed(args) + "\" is not a whole number from 0 to 4294967295");
+            fail(e, "seed",
+                 std::string(1, '"').append(trimmed(args)).append("\" is not a whole number from 0 to 4294967295"));
             return;
         }
         ::srandom(*seed);

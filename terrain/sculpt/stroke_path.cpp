@@ -73,8 +73,11 @@ std::optional<std::vector<platform::point>> parse_stroke_points(const std::strin
 std::string stroke_points_text(const std::vector<platform::point> &points)
 {
     std::string text;
-    for (const platform::point &p : points)
-        text += (text.empty() ? "" : " ") + float_text(p.x) + "," + float_text(p.y);
+    for (const platform::point &p : points) {
+        if (!text.empty())
+            text += ' ';
+        text.append(float_text(p.x)).append(1, ',').append(float_text(p.y));
+    }
     return text;
 }
 

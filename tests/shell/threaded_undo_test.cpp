@@ -305,8 +305,11 @@ namespace
 std::string history_entries(QMenu *menu)
 {
     std::string entries;
-    for (QAction *a : menu->actions())
-        entries += (entries.empty() ? "" : "|") + a->text().toStdString() + (a->isChecked() ? "*" : "");
+    for (QAction *a : menu->actions()) {
+        if (!entries.empty())
+            entries += '|';
+        entries.append(a->text().toStdString()).append(a->isChecked() ? "*" : "");
+    }
     return entries;
 }
 

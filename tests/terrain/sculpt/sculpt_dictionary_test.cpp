@@ -26,7 +26,7 @@ TEST(FuzzDictionary, HoldsTheBrushTheMaskTheirPropertiesAndCommands)
             EXPECT_TRUE(lines.contains(entry(p.name))) << p.name;
     }
     for (const char *keyword : {"stroke", "mask-paint", "mask-erase", "mask-clear", "mask-save", "mask-load"})
-        EXPECT_TRUE(lines.contains("\"" + std::string(keyword) + "\"")) << keyword;
+        EXPECT_TRUE(lines.contains(std::string(1, '"').append(keyword).append(1, '"'))) << keyword;
 }
 
 } // namespace
