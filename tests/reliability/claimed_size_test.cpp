@@ -2,28 +2,15 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include "support/child_message.h"
 #include "support/scratch_dir.h"
 #include "terrain/heightfield.h"
 #include "terrain/io/exchange_format.h"
 
 namespace
 {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 std::string big_endian(std::uint32_t v)
 {
@@ -65,40 +52,22 @@ rlim_t address_space_in_use()
 // returns the message, or "imported".
 std::string import_with_room(const std::string &path, rlim_t room)
 {
-    int message[2];
-    if (::pipe(message) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(message[0]);
+    return message_from_child([&]() -> std::optional<std::string> {
         terrainutil::heightfield hf(1, 1);
         const rlim_t limit = address_space_in_use() + room;
         const rlimit small{limit, limit};
         std::string error;
         if (::setrlimit(RLIMIT_AS, &small) != 0)
-            error = "no limit";
-        else if (terrainutil::import_heightmap(hf, path, error))
-            error = "imported";
-        const bool sent = ::write(message[1], error.data(), error.size()) == ssize_t(error.size());
-        ::_exit(sent ? 0 : 2);
-    }
-    ::close(message[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(message[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, std::size_t(n));
-    ::close(message[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+            return "no limit";
+        return terrainutil::import_heightmap(hf, path, error) ? "imported" : error;
+    });
 }
 
 // A few bytes that claim the largest map cost what they hold, not the 128 MiB
 // the header asks for: the file is refused as short, never for lack of memory.
 TEST(ClaimedSize, ShortPngCostsNoMoreMemoryThanItHolds)
 {
-    if (sanitized)
+    if (!address_space_limits_work)
         GTEST_SKIP() << "a sanitizer's shadow memory defeats a limit on the address space";
     scratch_dir scratch("vellacor-claimed-size-");
     const std::string small = scratch.at("small.png").string(), claiming = scratch.at("claiming.png").string();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "support/child_message.h"
 #include "support/tool_fixture.h"
 #include "terrain/not_enough_memory.h"
 #include "terrain/tools/tool_base.h"
@@ -74,12 +75,6 @@ TEST_F(RunOutOfMemory, InTheEditorIsPutBackByTheHistoryAndLeavesNoStep)
     EXPECT_EQ(history.current_names().undo, "");
     control.set_observer(nullptr);
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool address_space_limits_work = false; // the sanitizers reserve terabytes of it
-#else
-constexpr bool address_space_limits_work = true;
-#endif
 
 // vellacor-cli with at most `limit` bytes of address space.
 class limited_cli : public cli_test

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/child_message.h"
 #include "support/scratch_dir.h"
 #include "terrain/io/exchange_format.h"
 #include "terrain/io/heightmap_file.h"
@@ -125,28 +126,10 @@ inline constexpr gid_t nogroup = 65534;
 // that gives up its privileges first. Returns the save's message.
 inline std::string save_as_unprivileged_user(const writer &w, const terrainutil::heightfield &hf, const std::string &p)
 {
-    int message[2];
-    if (::pipe(message) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(message[0]);
+    return message_from_child([&]() -> std::optional<std::string> {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0))
-            ::_exit(2);
+            return std::nullopt;
         std::string error;
-        if (w.save(hf, p, error))
-            error = "saved";
-        const bool sent = ::write(message[1], error.data(), error.size()) == ssize_t(error.size());
-        ::_exit(sent ? 0 : 2);
-    }
-    ::close(message[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(message[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, std::size_t(n));
-    ::close(message[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+        return w.save(hf, p, error) ? "saved" : error;
+    });
 }
