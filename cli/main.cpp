@@ -19,12 +19,12 @@
 #include "platform/worker_pool.h"
 #include "progress_bar.h"
 #include "script/engine.h"
-#include "script_reader.h"
 #include "terrain/io/exchange_format.h"
 #include "view/gl/offscreen_render.h"
 #include "view/png_writer.h"
 #include "view/point_capture_target.h"
 #include "workspace/edit_history.h"
+#include "workspace/script_reader.h"
 #include "workspace/terrain_actions.h"
 #include "workspace/terrain_commands.h"
 #include "workspace/working_set.h"
@@ -112,7 +112,7 @@ bool write_output(const std::function<v_gui::action_result()> &write, std::ostre
     return written.done;
 }
 
-int run(const cli::options &options, cli::script_reader &scripts, std::ostream &errors)
+int run(const cli::options &options, v_gui::script_reader &scripts, std::ostream &errors)
 {
     cli::located_diagnostics diagnostics(errors);
     std::optional<engine_output_moved> moved;
@@ -148,7 +148,7 @@ int run(const cli::options &options, cli::script_reader &scripts, std::ostream &
     int status = EXIT_SUCCESS;
     terrainscript::engine &engine = *terrainscript::scriptengine();
     const auto interrupted = [&] { return interrupt.interrupted(); };
-    cli::script_line line;
+    v_gui::script_line line;
     while (!interrupt.interrupted() && scripts.next(line, interrupted)) {
         diagnostics.at(line.where);
         if (engine.execute(line.text) != 0)
@@ -302,7 +302,7 @@ int main(int argc, char **argv)
     if (reads_terminal)
         report(std::cerr, "reading terrainscript from the terminal until end of input (Ctrl+D)");
     // What the lines so far printed is out before the runner waits for more.
-    cli::script_reader scripts(options.scripts, [] { std::cout.flush(); });
+    v_gui::script_reader scripts(options.scripts, [] { std::cout.flush(); });
     if (!scripts.open()) {
         report(std::cerr, scripts.error());
         return exit_refused;

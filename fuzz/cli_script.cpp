@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "script_reader.h"
+#include "workspace/script_reader.h"
 
 namespace
 {
@@ -34,9 +34,9 @@ expected_reading expect(const std::string &text, const std::string &name)
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = std::min(text.find('\n', start), text.size());
         ++number;
-        if (end - start > cli::script_reader::longest_line) {
+        if (end - start > v_gui::script_reader::longest_line) {
             e.error = name + ":" + std::to_string(number) + ": the line is longer than " +
-                      std::to_string(cli::script_reader::longest_line) + " bytes";
+                      std::to_string(v_gui::script_reader::longest_line) + " bytes";
             break;
         }
         const std::string line = text.substr(start, end - start);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
     std::size_t piece = std::size_t(1) << (data[0] & 0x0f);
     if (data[0] & 0x80) {
-        text += std::string(cli::script_reader::longest_line + 1, 'x');
+        text += std::string(v_gui::script_reader::longest_line + 1, 'x');
         piece = std::max(piece, std::size_t(1) << 16); // a megabyte a byte at a time would be all the run did
     }
 
@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> lines;
     std::string error;
     {
-        cli::script_reader reader({name}, nullptr);
+        v_gui::script_reader reader({name}, nullptr);
         if (!reader.open())
             std::abort();
-        cli::script_line line;
+        v_gui::script_line line;
         while (reader.next(line, [] { return false; }))
             lines.push_back(line.where + "|" + line.text);
         error = reader.error();

@@ -1,12 +1,11 @@
 #include "shell/startup_file.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "terrain/io/exchange_format.h"
+#include "workspace/script_reader.h"
 
 namespace v_gui
 {
@@ -14,27 +13,19 @@ namespace v_gui
 namespace
 {
 
-// The script's lines, each ending with one line feed, blank ones left out, as
-// vellacor-cli runs them. False with `error` set when the file cannot be read.
+// The script's lines as vellacor-cli reads them: each ending with one line
+// feed, blank ones left out. False with `error` set when the file cannot be read.
 bool read_script_lines(const std::string &path, std::vector<std::string> &lines, std::string &error)
 {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code))
-        code = std::make_error_code(std::errc::is_a_directory);
-    std::ifstream in;
-    if (!code) {
-        in.open(path);
-        if (!in)
-            code = std::error_code(errno, std::generic_category());
+    script_reader reader({path}, nullptr, script_reader::dash::file);
+    if (!reader.open()) {
+        error = reader.error();
+        return false;
     }
-    for (std::string line; !code && std::getline(in, line);)
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            lines.push_back(line + "\n");
-    if (!code && in.bad())
-        code = std::make_error_code(std::errc::io_error);
-    if (code)
-        error = "cannot read " + path + ": " + code.message();
-    return !code;
+    for (script_line line; reader.next(line, nullptr);)
+        lines.push_back(std::move(line.text));
+    error = reader.error();
+    return error.empty();
 }
 
 } // namespace

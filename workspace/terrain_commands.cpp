@@ -1,7 +1,5 @@
 #include "workspace/terrain_commands.h"
 
-#include <array>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -9,8 +7,8 @@
 
 #include "platform/atomic_write.h"
 #include "platform/clock_seed.h"
-#include "platform/file.h"
 #include "platform/random_state.h"
+#include "workspace/script_reader.h"
 #include "workspace/session_lines.h"
 
 namespace v_gui
@@ -335,49 +333,16 @@ void terrain_commands::run_script(terrainscript::engine &e, const std::string &p
              "cannot run " + path + ": scripts are nested more than " + std::to_string(run_depth_limit) + " deep");
         return;
     }
-    platform::file in(path, platform::file::mode::read);
-    if (!in.is_open()) {
-        fail(e, "run", "cannot open " + path + ": " + platform::describe_error(in.open_error()));
+    script_reader reader({path}, nullptr, script_reader::dash::file);
+    if (!reader.open()) {
+        fail(e, "run", reader.error());
         return;
     }
     ++run_depth_;
-    std::size_t line_number = 0;
-    // False, with the rest left unrun, for a line over the limit.
-    const auto execute = [&](std::string_view line) {
-        ++line_number;
-        if (line.size() > run_longest_line) {
-            fail(e, "run",
-                 path + ":" + std::to_string(line_number) + ": a line longer than " + std::to_string(run_longest_line) +
-                     " bytes; the rest is not run");
-            return false;
-        }
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            e.execute(std::string(line) + "\n");
-        return true;
-    };
-    std::string pending;
-    std::array<char, 1 << 16> buffer;
-    for (bool going = true; going;) {
-        errno = 0;
-        const ssize_t n = in.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            fail(e, "run", "cannot read " + path + ": " + platform::describe_error(errno));
-            break;
-        }
-        if (n == 0) {
-            execute(pending);
-            break;
-        }
-        pending.append(buffer.data(), std::size_t(n));
-        std::string::size_type start = 0;
-        for (std::string::size_type end; going && (end = pending.find('\n', start)) != std::string::npos;
-             start = end + 1)
-            going = execute(std::string_view(pending).substr(start, end - start));
-        pending.erase(0, start);
-        // A line still open past the limit is refused without reading it whole.
-        if (going && pending.size() > run_longest_line)
-            going = execute(pending);
-    }
+    for (script_line line; reader.next(line, nullptr);)
+        e.execute(line.text);
+    if (!reader.error().empty())
+        fail(e, "run", reader.error() + "; the rest is not run");
     --run_depth_;
 }
 

@@ -25,10 +25,8 @@ struct command_host {
     std::function<void(const std::string &keyword, const std::string &path, bool done)> file_done;
 };
 
-// How deep `run` may nest scripts that run scripts, and the longest line it
-// reads (its line feed left out), as vellacor-cli reads its scripts.
+// How deep `run` may nest scripts that run scripts.
 inline constexpr int run_depth_limit = 16;
-inline constexpr std::size_t run_longest_line = std::size_t(1) << 20;
 
 // The terrain's file and edit actions as terrainscript commands, registered
 // with the engine for the editor and vellacor-cli alike: smooth, open, save,

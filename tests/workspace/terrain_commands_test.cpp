@@ -12,6 +12,7 @@
 #include "platform/random_state.h"
 #include "support/scratch_dir.h"
 #include "support/view_session.h"
+#include "workspace/script_reader.h"
 #include "workspace/session_lines.h"
 #include "workspace/terrain_commands.h"
 
@@ -92,7 +93,7 @@ TEST_F(terrain_commands_test, MissingUnreadableAndRefusedFilesAreNamedAndLeaveTh
         {"export \"DIR/x.r16\" bits 8", "export: unknown option \"bits 8\"\n"},
         {"export-image \"DIR/missing/x.png\"",
          "exporting image to: x.png\nexport-image: cannot write DIR/missing/x.png"},
-        {"run \"DIR/missing.ts\"", "run: cannot open DIR/missing.ts: No such file or directory\n"},
+        {"run \"DIR/missing.ts\"", "run: cannot read DIR/missing.ts: No such file or directory\n"},
         {"run \"DIR/folder\"", "run: cannot read DIR/folder: Is a directory\n"},
         {"save-session \"DIR/missing/s.ts\"", "saving session to: s.ts\nsave-session: cannot write DIR/missing/s.ts"},
         {"save-session \"DIR/folder\"", "saving session to: folder\nsave-session: cannot write DIR/folder: "},
@@ -176,10 +177,10 @@ TEST_F(terrain_commands_test, RunReadsAScriptLineByLineAndBoundsItsNesting)
     EXPECT_EQ(iterations, 3);
 
     std::ofstream(path("long.ts")) << "use \"rain-erode\"\n"
-                                   << std::string(v_gui::run_longest_line + 1, ' ') << "x\nrelease\n";
+                                   << std::string(v_gui::script_reader::longest_line + 1, ' ') << "x\nrelease\n";
     EXPECT_EQ(output_of("run \"" + path("long.ts") + "\""),
               "Selected \"rain-erode\"\nrun: " + path("long.ts") +
-                  ":2: a line longer than 1048576 bytes; the rest is not run\n")
+                  ":2: the line is longer than 1048576 bytes; the rest is not run\n")
         << "nothing after the overlong line runs";
     run("release");
 

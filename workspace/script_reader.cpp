@@ -1,4 +1,4 @@
-#include "script_reader.h"
+#include "workspace/script_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace cli
+namespace v_gui
 {
 
 namespace
@@ -42,13 +42,13 @@ struct script_reader::source {
     std::size_t line = 0; // lines taken so far
 };
 
-script_reader::script_reader(const std::vector<std::string> &paths, std::function<void()> before_wait)
+script_reader::script_reader(const std::vector<std::string> &paths, std::function<void()> before_wait, dash meaning)
     : before_wait_(std::move(before_wait))
 {
     for (const std::string &path : paths.empty() ? std::vector<std::string>{standard_input} : paths) {
         auto s = std::make_unique<source>();
         s->path = path;
-        if (path == standard_input) {
+        if (path == standard_input && meaning == dash::standard_input) {
             s->name = "standard input";
         } else {
             s->name = path;
@@ -145,4 +145,4 @@ bool script_reader::next(script_line &line, const std::function<bool()> &interru
     return false;
 }
 
-} // namespace cli
+} // namespace v_gui

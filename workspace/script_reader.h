@@ -8,7 +8,7 @@
 
 #include "platform/file.h"
 
-namespace cli
+namespace v_gui
 {
 
 // A line of a script and where it stands, as "mountain.ts:12" ("-" for
@@ -18,18 +18,22 @@ struct script_line {
     std::string where;
 };
 
-// The scripts of a run, read as a stream one line at a time: a pipe drives a
-// run line by line, and no script is ever held whole.
+// Scripts read as a stream one line at a time: a pipe drives a run line by
+// line, and no script is ever held whole.
 class script_reader
 {
   public:
     // No line may be longer than this, its line feed left out.
     static constexpr std::size_t longest_line = std::size_t(1) << 20;
 
-    // `paths` as given ("-" or none for standard input). `before_wait` is
-    // called before every read that may block, so that the output of the lines
-    // so far is out before more input is awaited.
-    script_reader(const std::vector<std::string> &paths, std::function<void()> before_wait);
+    // What a path of "-" names.
+    enum class dash { standard_input, file };
+
+    // `paths` as given (none for standard input). `before_wait` is called
+    // before every read that may block, so that the output of the lines so far
+    // is out before more input is awaited.
+    script_reader(const std::vector<std::string> &paths, std::function<void()> before_wait,
+                  dash meaning = dash::standard_input);
     script_reader(const script_reader &) = delete;
     script_reader &operator=(const script_reader &) = delete;
     ~script_reader();
@@ -58,4 +62,4 @@ class script_reader
     std::string error_;
 };
 
-} // namespace cli
+} // namespace v_gui
