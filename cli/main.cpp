@@ -200,17 +200,10 @@ int run(const cli::options &options, v_gui::script_reader &scripts, std::ostream
         if (interrupted_after(name_of(options.export_file)))
             return exit_interrupted;
     }
-    const std::pair<const std::string *, terrainutil::map_kind> maps[] = {
-        {&options.exports.normal_map, terrainutil::map_kind::normal},
-        {&options.exports.slope_map, terrainutil::map_kind::slope},
-        {&options.exports.splat_map, terrainutil::map_kind::splat}};
-    for (const auto &map : maps) {
-        const std::string &path = *map.first;
-        if (path.empty())
-            continue;
-        if (!write_output([&] { return actions.export_map(map.second, path, options.exports); }, errors))
+    for (const terrainutil::asked_map &map : terrainutil::asked_maps(options.exports)) {
+        if (!write_output([&] { return actions.export_map(map.kind, map.path, options.exports); }, errors))
             return exit_refused;
-        if (interrupted_after(path))
+        if (interrupted_after(map.path))
             return exit_interrupted;
     }
     if (!options.png.empty()) {

@@ -226,13 +226,14 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
             value = arg.substr(equals + 1);
             has_value = true;
         }
-        const terrainutil::export_option *exporting = terrainutil::find_export_option(name);
-        if (exporting && !exporting->takes_value) {
-            if (has_value) {
-                error = std::string(name) + " takes no value";
+        // The export options are read as the export command reads them.
+        if (const terrainutil::export_option *exporting =
+                name.starts_with("--") ? terrainutil::find_export_option(name.substr(2)) : nullptr) {
+            std::vector<std::string> words{std::string(arg)};
+            if (exporting->takes_value && !has_value && i + 1 < argc)
+                words.emplace_back(argv[++i]);
+            if (!terrainutil::parse_export_options(words, out.exports, error))
                 return false;
-            }
-            exporting->apply({}, out.exports, error);
             continue;
         }
         std::string *target = name == "--open"     ? &out.open
@@ -242,8 +243,8 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                               : name == "--png"    ? &out.png
                               : name == "--png-3d" ? &out.png_3d
                                                    : nullptr;
-        if (!target && !exporting && name != "--seed" && name != "--size" && name != "--import-range" &&
-            name != "--threads" && !is_render_option(name)) {
+        if (!target && name != "--seed" && name != "--size" && name != "--import-range" && name != "--threads" &&
+            !is_render_option(name)) {
             error = "unknown option " + std::string(arg);
             return false;
         }
@@ -272,11 +273,6 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
         }
         if (is_render_option(name)) {
             if (!parse_render_option(name, value, out, error))
-                return false;
-            continue;
-        }
-        if (exporting) {
-            if (!exporting->apply(value, out.exports, error))
                 return false;
             continue;
         }

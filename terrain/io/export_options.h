@@ -51,26 +51,33 @@ struct import_range {
     double lowest = 0.0, highest = 1023.0;
 };
 
-// An option of export_options as vellacor-cli and the terrainscript export
-// command spell it: "--name VALUE" or "--name=VALUE", or a flag alone.
+// An option of export_options, named without the prefix that vellacor-cli
+// ("--") or the terrainscript export command (none) puts in front of it:
+// "NAME VALUE" or "NAME=VALUE", or a flag alone.
 struct export_option {
     std::string_view name;
     bool takes_value;
-    // Applies the value (ignored by a flag); false with `error` set when it is refused.
-    bool (*apply)(std::string_view value, export_options &options, std::string &error);
+    // Applies the value (ignored by a flag); false with `error` set, naming
+    // the option as `spelled`, when it is refused.
+    bool (*apply)(std::string_view spelled, std::string_view value, export_options &options, std::string &error);
 };
 
-// The option called `name`, or null.
+// The option called `name` ("export-size"), or null.
 const export_option *find_export_option(std::string_view name);
 
-// Fills `options` from words such as {"--export-size", "1025", "--flip-y"}.
-// False with `error` set at the first word refused.
-bool parse_export_options(std::span<const std::string> words, export_options &options, std::string &error);
+// Fills `options` from words such as {"--export-size", "1025", "--flip-y"},
+// each name starting with `prefix`. False with `error` set at the first word
+// refused.
+bool parse_export_options(std::span<const std::string> words, export_options &options, std::string &error,
+                          std::string_view prefix = "--");
 
-// Empty when the options can go with an export to `path`, else one line saying why not.
-std::string check_export_options(const export_options &options, const std::string &path);
+// Empty when the options can go with an export to `path`, else one line
+// saying why not, naming the options with `prefix`.
+std::string check_export_options(const export_options &options, const std::string &path,
+                                 std::string_view prefix = "--");
 
-// "LO,HI" with LO below HI, both finite.
-bool parse_import_range(std::string_view text, import_range &range, std::string &error);
+// "LO,HI" with LO below HI, both finite; a refusal names the option `name`.
+bool parse_import_range(std::string_view text, import_range &range, std::string &error,
+                        std::string_view name = "--import-range");
 
 } // namespace terrainutil

@@ -167,6 +167,17 @@ std::string write_map(platform::file &out, map_kind kind, const slopes &s, const
 
 } // namespace
 
+std::vector<asked_map> asked_maps(const export_options &options)
+{
+    std::vector<asked_map> maps;
+    for (const asked_map &map : {asked_map{map_kind::normal, "normal map", options.normal_map},
+                                 asked_map{map_kind::slope, "slope map", options.slope_map},
+                                 asked_map{map_kind::splat, "splat map", options.splat_map}})
+        if (!map.path.empty())
+            maps.push_back(map);
+    return maps;
+}
+
 bool export_map(const heightfield &hf, map_kind kind, const std::string &path, const export_options &options,
                 std::string &error)
 {

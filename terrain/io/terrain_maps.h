@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terrain/heightfield.h"
 #include "terrain/io/export_options.h"
@@ -18,6 +19,14 @@ namespace terrainutil
 //   slope   16-bit grey PNG, 0 for flat to 65535 for 90 degrees
 //   splat   8-bit RGBA PNG, the weights of four layers adding to 255
 enum class map_kind { normal, slope, splat };
+
+// The maps the options ask for, with their files, in the order they are written.
+struct asked_map {
+    map_kind kind;
+    const char *what; // "normal map"
+    const std::string &path;
+};
+std::vector<asked_map> asked_maps(const export_options &options);
 
 // Writes the map to `path` or to its tiles' files, crash-safe as every export.
 // On failure `error` holds one line naming the file and the reason.
