@@ -6,6 +6,7 @@
 #include "terrain/sculpt/stroke_path.h"
 #include "terrain/tools/guarded_run.h"
 #include "terrain/tools/run_guards.h"
+#include "workspace/quoted_operand.h"
 #include "workspace/session_lines.h"
 
 namespace v_gui
@@ -28,19 +29,6 @@ const char *const mask_clear_usage = "usage: mask-clear\n\n  mask-clear erases a
 const char *const mask_file_usage =
     "usage: mask-save \"PATH\"\n       mask-load \"PATH\"\n\n  mask-save writes the painted mask as a 16-bit grey "
     "PNG of the map's size, 0 out and 65535 in; mask-load reads one back.\n";
-
-// The text between the first quotation mark and the next, or the trimmed text.
-std::string mask_path_operand(std::string args)
-{
-    const std::size_t open = args.find('"');
-    if (open != std::string::npos) {
-        const std::size_t close = args.find('"', open + 1);
-        return args.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    }
-    args.erase(0, args.find_first_not_of(" \t\r\n"));
-    args.erase(args.find_last_not_of(" \t\r\n") + 1);
-    return args;
-}
 
 // The points of a line that paints with the brush, or nothing when the line
 // or the brush is refused, with one line saying why.
@@ -112,7 +100,7 @@ mask_file_op::mask_file_op(terrainutil::mask &mask, bool load) : mask_(mask), lo
 
 void mask_file_op::operator()(terrainscript::engine &, std::string &args)
 {
-    const std::string path = mask_path_operand(args);
+    const std::string path = take_quoted_operand(args).value_or("");
     const terrainutil::heightfield &hf = *hfMgr();
     std::string reason;
     if (path.empty()) {

@@ -8,6 +8,7 @@
 #include "platform/atomic_write.h"
 #include "platform/clock_seed.h"
 #include "platform/random_state.h"
+#include "workspace/quoted_operand.h"
 #include "workspace/script_reader.h"
 #include "workspace/session_lines.h"
 
@@ -37,29 +38,6 @@ template <class Number> std::optional<Number> whole_number(const std::string &te
     return value;
 }
 
-// "range LO,HI", each a whole decimal number as strtod reads it.
-std::optional<terrainutil::import_range> import_range_of(const std::string &options)
-{
-    constexpr std::string_view word = "range ";
-    if (!options.starts_with(word))
-        return std::nullopt;
-    const std::string values = options.substr(word.size());
-    const std::string::size_type comma = values.find(',');
-    if (comma == std::string::npos)
-        return std::nullopt;
-    const auto number = [](const std::string &text) -> std::optional<double> {
-        char *end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || end != text.c_str() + text.size())
-            return std::nullopt;
-        return value;
-    };
-    const auto lowest = number(values.substr(0, comma)), highest = number(values.substr(comma + 1));
-    if (!lowest || !highest)
-        return std::nullopt;
-    return terrainutil::import_range{*lowest, *highest};
-}
-
 // A line that did not do what it asked for: said in the output, as the
 // program's other messages are, and told to the diagnostics as a failure.
 void fail(terrainscript::engine &e, const std::string &reporter, const std::string &text)
@@ -79,12 +57,17 @@ const char *const open_usage =
 const char *const save_usage = "usage: save \"path\"\n\n  save writes the terrain as a heightmap file.  An old file "
                                "at the path is replaced only once the new one is complete.\n\nsee open, export\n";
 const char *const import_usage =
-    "usage: import \"path\"\n\n  import reads the heightmap of another program, by the file's extension: .png "
-    "(8 or 16-bit grey), .r16, .r32 or .pgm.  A comment \"# crc32 XXXXXXXX\" after the path warns when the file "
-    "has changed.\n\nsee export, open\n";
+    "usage: import \"path\" [range LO,HI]\n\n  import reads the heightmap of another program, by the file's extension: "
+    ".png (8 or 16-bit grey), .r16, .r32, .pgm, .exr or .tif.  range maps a 16-bit file's 0 to 65535 onto LO to HI, "
+    "the heights its export named, instead of 0 to 1023.  A comment \"# crc32 XXXXXXXX\" after the path warns when "
+    "the file has changed.\n\nsee export, open\n";
 const char *const export_usage =
-    "usage: export \"path\"\n\n  export writes the terrain for another program, by the file's extension: .png "
-    "(16-bit grey), .r16, .r32 or .pgm, and names the lowest and highest heights it mapped.\n\nsee import, save\n";
+    "usage: export \"path\" [option ...]\n\n  export writes the terrain for another program, by the file's "
+    "extension: .png (16-bit grey), .r16, .r32, .pgm, .exr or .tif, or a mesh: .obj (with a .mtl and the shaded "
+    "image), .stl or .glb.  It names the lowest and highest heights it mapped.  The options are vellacor-cli's, "
+    "without the \"--\": export-size N, flip-y, big-endian, xy-scale S, z-scale Z, base T, triangles N, tiles NxM, "
+    "normal-map \"path\", directx, slope-map \"path\", splat-map \"path\" and splat-rule LAYER:LO-HI:FLAT-STEEP; "
+    "a value may also follow an \"=\".\n\nsee import, save\n";
 const char *const export_image_usage = "usage: export-image \"path\"\n\n  export-image writes the shaded terrain, "
                                        "1024 by 1024 pixels, as an 8-bit RGB PNG image.\n";
 const char *const undo_usage = "usage: undo [count]\n\n  undo takes back the newest change of the terrain (a tool "
@@ -152,14 +135,17 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         if (!file_operand(e, "import", args, path))
             return;
         // "range LO,HI" maps a 16-bit file's samples onto LO...HI.
-        const std::string options = trimmed(args.substr(0, args.find('#')));
+        const auto words = operand_words(args);
         std::optional<terrainutil::import_range> range;
-        if (!options.empty()) {
-            range = import_range_of(options);
-            if (!range) {
-                fail(e, reporter("import"), "unknown option \"" + options + "\"");
+        if (words && words->size() == 2 && (*words)[0] == "range") {
+            std::string error;
+            if (!terrainutil::parse_import_range((*words)[1], range.emplace(), error, "range")) {
+                fail(e, reporter("import"), error);
                 return;
             }
+        } else if (!words || !words->empty()) {
+            fail(e, reporter("import"), "unknown option \"" + trimmed(args.substr(0, args.find('#'))) + "\"");
+            return;
         }
         e.printf("importing heightmap from: %s\n", file_name_of(path).c_str());
         check_file(e, "import", path, args);
@@ -170,16 +156,30 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         std::string path;
         if (!file_operand(e, "export", args, path))
             return;
-        // Options come as words after the path, up to any comment; none is known yet.
-        if (const std::string options = trimmed(args.substr(0, args.find('#'))); !options.empty()) {
-            fail(e, reporter("export"), "unknown option \"" + options + "\"");
+        // Options come as words after the path, up to any comment, named as
+        // vellacor-cli names them without its "--": tiles 2x2 z-scale 0.5.
+        terrainutil::export_options options;
+        std::string error;
+        const auto words = operand_words(args);
+        if (!words)
+            error = "a quotation mark in the options is not closed";
+        else if (terrainutil::parse_export_options(*words, options, error, ""))
+            error = terrainutil::check_export_options(options, path, "");
+        if (!error.empty()) {
+            fail(e, reporter("export"), error);
             return;
         }
         e.printf("exporting heightmap to: %s\n", file_name_of(path).c_str());
-        const export_result exported = actions_.export_heightmap(path);
+        const export_result exported = actions_.export_heightmap(path, options);
         if (exported.done)
             e.printf("%s\n", exported_text(file_name_of(path), exported.range).c_str());
-        report(e, "export", exported);
+        if (!report(e, "export", exported))
+            return;
+        for (const terrainutil::asked_map &map : terrainutil::asked_maps(options)) {
+            e.printf("exporting %s to: %s\n", map.what, file_name_of(map.path).c_str());
+            if (!report(e, "export", actions_.export_map(map.kind, map.path, options)))
+                return;
+        }
     });
     add("export-image", export_image_usage, [this](terrainscript::engine &e, std::string &args) {
         std::string path;
@@ -256,14 +256,12 @@ void terrain_commands::changed() const
 bool terrain_commands::file_operand(terrainscript::engine &e, const char *keyword, std::string &args,
                                     std::string &path) const
 {
-    e.trim_left(args);
-    const std::string::size_type close = args.empty() || args[0] != '"' ? std::string::npos : args.find('"', 1);
-    if (close == std::string::npos || close == 1) {
+    const auto operand = take_quoted_operand(args);
+    if (!operand) {
         fail(e, keyword, std::string("the operand must be given in quotation marks (see help ") + keyword + ")");
         return false;
     }
-    path = args.substr(1, close - 1);
-    args.erase(0, close + 1);
+    path = *operand;
     const std::string rest = trimmed(args);
     if (!rest.empty() && rest[0] != '#' && std::string_view(keyword) != "export" &&
         std::string_view(keyword) != "import") {
