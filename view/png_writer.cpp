@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <png.h>
 #include <unistd.h>
 #include <vector>
@@ -91,18 +93,21 @@ std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int wi
             out[1] = p[1];
             out[2] = p[0];
         }
+    // Encoded once, into a buffer that grows as it needs: asking libpng for
+    // the size first would compress the image twice.
+    char *bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE *stream = ::open_memstream(&bytes, &size);
+    if (!stream)
+        return {};
     png_image header = rgb_header(width, height);
-    png_alloc_size_t size = 0;
-    std::vector<std::uint8_t> png;
-    if (png_image_write_to_memory(&header, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
-        png.resize(size);
-        if (png_image_write_to_memory(&header, png.data(), &size, 0, rgb.data(), 0, nullptr))
-            png.resize(size);
-        else
-            png.clear();
-    }
+    const bool encoded = png_image_write_to_stdio(&header, stream, 0, rgb.data(), 0, nullptr);
     png_image_free(&header);
-    return png;
+    const bool closed = std::fclose(stream) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
+    if (!encoded || !closed)
+        return {};
+    return {bytes, bytes + size};
 }
 
 bool write_png(platform::image_buffer &&image, int width, int height, const std::string &path, std::string &error)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/atomic_write.h"
 #include "platform/file.h"
@@ -15,15 +17,30 @@ namespace terrainutil
 class buffered_output
 {
   public:
-    explicit buffered_output(platform::file &out) : out_(out) { bytes_.reserve(capacity + 256); }
+    explicit buffered_output(platform::file &out) : out_(out), bytes_(capacity) {}
     buffered_output(const buffered_output &) = delete;
     buffered_output &operator=(const buffered_output &) = delete;
 
     void append(std::string_view bytes)
     {
-        bytes_ += bytes;
-        if (bytes_.size() >= capacity)
+        if (bytes.size() > capacity - used_) {
             flush();
+            if (bytes.size() > capacity) {
+                write(bytes.data(), bytes.size());
+                return;
+            }
+        }
+        std::memcpy(bytes_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+    // At most `most` bytes (no more than a megabyte) that `fill(char *at)`
+    // writes in place, returning where they end: text formatted straight into
+    // the buffer.
+    template <class Fill> void append_in_place(std::size_t most, Fill fill)
+    {
+        if (most > capacity - used_)
+            flush();
+        used_ = std::size_t(fill(bytes_.data() + used_) - bytes_.data());
     }
     // The reason of a failure, or an empty string.
     std::string finish()
@@ -37,14 +54,19 @@ class buffered_output
 
     void flush()
     {
+        write(bytes_.data(), used_);
+        used_ = 0;
+    }
+    void write(const char *data, std::size_t size)
+    {
         errno = 0;
-        if (reason_.empty() && !out_.write_all(bytes_.data(), bytes_.size()))
+        if (reason_.empty() && !out_.write_all(data, size))
             reason_ = platform::describe_error(errno);
-        bytes_.clear();
     }
 
     platform::file &out_;
-    std::string bytes_;
+    std::vector<char> bytes_;
+    std::size_t used_ = 0;
     std::string reason_;
 };
 

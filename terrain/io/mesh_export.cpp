@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <filesystem>
+#include <future>
 #include <new>
+#include <system_error>
 
 #include "platform/atomic_write.h"
 #include "terrain/io/mesh.h"
@@ -49,13 +51,31 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
     if (g.width < 2 || g.height < 2)
         return "a mesh needs at least 2 x 2 samples, the export has " + std::to_string(g.width) + " x " +
                std::to_string(g.height);
-    std::vector<std::uint8_t> png;
-    try {
-        if (texture && format != exchange_format::stl)
-            png = texture();
-    } catch (const std::bad_alloc &) {
-        return "not enough memory for the shaded image";
+    // The texture is shaded and encoded while the meshes are built and written.
+    const bool textured = texture && format != exchange_format::stl;
+    std::future<std::vector<std::uint8_t>> encoding;
+    if (textured) {
+        try {
+            encoding = std::async(std::launch::async, texture);
+        } catch (const std::system_error &) {
+            // No thread to spare: made when it is needed.
+            encoding = std::async(std::launch::deferred, texture);
+        }
     }
+    std::vector<std::uint8_t> png;
+    const auto encoded = [&]() -> std::string {
+        if (!encoding.valid())
+            return {};
+        try {
+            png = encoding.get();
+        } catch (const std::bad_alloc &) {
+            return "not enough memory for the shaded image";
+        }
+        return png.empty() ? "the shaded image could not be encoded" : "";
+    };
+    if (format == exchange_format::glb)
+        if (std::string reason = encoded(); !reason.empty())
+            return reason;
     const std::string stem = without_extension(path);
     const std::string library = std::filesystem::path(stem + ".mtl").filename().string();
     const std::string image = stem + "_texture.png";
@@ -77,7 +97,7 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
                 [&](platform::file &out) {
                     switch (format) {
                     case exchange_format::obj:
-                        return write_obj(out, m, png.empty() ? std::string() : library);
+                        return write_obj(out, m, textured ? library : std::string());
                     case exchange_format::stl:
                         return write_stl(out, m, range.lowest, base_of(options, range), options.z_scale);
                     default:
@@ -88,8 +108,11 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
             if (!reason.empty())
                 return reason;
         }
-    if (format != exchange_format::obj || png.empty())
+    if (format != exchange_format::obj || !textured)
         return {};
+    failed = image;
+    if (std::string reason = encoded(); !reason.empty())
+        return reason;
     const std::string texture_name = std::filesystem::path(image).filename().string();
     if (std::string reason = write_file(
             stem + ".mtl", [&](platform::file &out) { return write_mtl(out, texture_name); }, failed);

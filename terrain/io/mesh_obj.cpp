@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "terrain/io/buffered_output.h"
@@ -10,7 +12,11 @@ namespace terrainutil
 namespace
 {
 
-// Numbers as the shortest text that reads back the same.
+// The longest text of a float or an index, with room to spare.
+constexpr std::size_t longest_number = 32;
+
+// Numbers as the shortest text that reads back the same, formatted straight
+// into the output's buffer a line at a time.
 class text_output
 {
   public:
@@ -21,19 +27,39 @@ class text_output
         out_.append(s);
         return *this;
     }
-    text_output &operator<<(float v) { return number(v); }
-    text_output &operator<<(std::uint64_t v) { return number(v); }
+    // `head`, then each number after a blank, then a line feed: "v 1 2.5 3".
+    template <class... Numbers> void line(std::string_view head, Numbers... numbers)
+    {
+        out_.append_in_place(head.size() + sizeof...(Numbers) * (longest_number + 1) + 1, [&](char *at) {
+            at = std::copy(head.begin(), head.end(), at);
+            ((*at++ = ' ', at = std::to_chars(at, at + longest_number, numbers).ptr), ...);
+            *at++ = '\n';
+            return at;
+        });
+    }
+    // "f a/a/a b/b/b c/c/c": each corner's position, texture coordinate and
+    // normal share their index.
+    void face(std::uint64_t a, std::uint64_t b, std::uint64_t c)
+    {
+        out_.append_in_place(2 + 3 * (3 * longest_number + 3) + 1, [&](char *at) {
+            *at++ = 'f';
+            for (const std::uint64_t v : {a, b, c}) {
+                *at++ = ' ';
+                char *first = at;
+                at = std::to_chars(at, at + longest_number, v).ptr;
+                const std::size_t length = std::size_t(at - first);
+                for (int k = 0; k < 2; ++k) {
+                    *at++ = '/';
+                    at = std::copy_n(first, length, at);
+                }
+            }
+            *at++ = '\n';
+            return at;
+        });
+    }
     std::string finish() { return out_.finish(); }
 
   private:
-    template <class Number> text_output &number(Number v)
-    {
-        char digits[32];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        out_.append(std::string_view(digits, std::size_t(end - digits)));
-        return *this;
-    }
-
     buffered_output out_;
 };
 
@@ -45,20 +71,15 @@ std::string write_obj(platform::file &out, const mesh &m, const std::string &mat
     if (!material_library.empty())
         text << "mtllib " << material_library << "\nusemtl terrain\n";
     for (std::size_t i = 0; i < m.positions.size(); i += 3)
-        text << "v " << m.positions[i] << " " << m.positions[i + 1] << " " << m.positions[i + 2] << "\n";
+        text.line("v", m.positions[i], m.positions[i + 1], m.positions[i + 2]);
     for (std::size_t i = 0; i < m.normals.size(); i += 3)
-        text << "vn " << m.normals[i] << " " << m.normals[i + 1] << " " << m.normals[i + 2] << "\n";
+        text.line("vn", m.normals[i], m.normals[i + 1], m.normals[i + 2]);
     // OBJ's v runs up the image.
     for (std::size_t i = 0; i < m.uvs.size(); i += 2)
-        text << "vt " << m.uvs[i] << " " << 1.0f - m.uvs[i + 1] << "\n";
-    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-        text << "f";
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint64_t v = std::uint64_t(m.indices[i + k]) + 1;
-            text << " " << v << "/" << v << "/" << v;
-        }
-        text << "\n";
-    }
+        text.line("vt", m.uvs[i], 1.0f - m.uvs[i + 1]);
+    for (std::size_t i = 0; i < m.indices.size(); i += 3)
+        text.face(std::uint64_t(m.indices[i]) + 1, std::uint64_t(m.indices[i + 1]) + 1,
+                  std::uint64_t(m.indices[i + 2]) + 1);
     return text.finish();
 }
 
