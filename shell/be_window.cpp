@@ -17,6 +17,7 @@
 #include "shell/recent_files.h"
 #include "shell/shown_line.h"
 #include "terrain/heightfield.h"
+#include "terrain/io/exchange_format.h"
 #include "view/dispatch.h"
 #include "view/view_commands.h"
 #include "view/widget/pixel_rect.h"
@@ -185,8 +186,12 @@ beWindow::beWindow(platform::rect frame, const char *title)
             break;
         }
     });
-    import_panel = filePanel("Import heightmap", QFileDialog::AcceptOpen, heightmap_filter, import_what);
-    export_panel = filePanel("Export heightmap", QFileDialog::AcceptSave, export_filter, export_what);
+    import_panel = filePanel("Import heightmap", QFileDialog::AcceptOpen, heightmap_filter, import_chosen_what);
+    export_panel = filePanel("Export heightmap", QFileDialog::AcceptSave, export_filter, export_chosen_what);
+    import_options_panel = new importOptionsPanel(this);
+    connect(import_options_panel, &QDialog::accepted, this, [this] { runLine(import_options_panel->line()); });
+    export_options_panel = new exportOptionsPanel(this);
+    connect(export_options_panel, &QDialog::accepted, this, [this] { runLine(export_options_panel->line()); });
     export_image_panel = filePanel("Export image", QFileDialog::AcceptSave, "PNG images (*.png)", export_image_what);
     export_image_panel->setDefaultSuffix("png");
 
@@ -535,6 +540,22 @@ void beWindow::MessageReceived(const platform::message &m)
         break;
     case export_what:
         fileLine("export", m.find_string("path").value_or(""));
+        break;
+    case import_chosen_what: {
+        // Only 16-bit samples have a range to map onto.
+        const std::string path = m.find_string("path").value_or("");
+        const auto format = terrainutil::exchange_format_of(path);
+        if (!format || terrainutil::holds_floats(*format) || terrainutil::is_mesh(*format)) {
+            fileLine("import", path);
+            break;
+        }
+        import_options_panel->setFile(path);
+        import_options_panel->open();
+        break;
+    }
+    case export_chosen_what:
+        export_options_panel->setFile(m.find_string("path").value_or(""));
+        export_options_panel->open();
         break;
     case export_image_what:
         fileLine("export-image", m.find_string("path").value_or(""));

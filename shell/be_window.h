@@ -18,6 +18,8 @@
 #include "platform/message.h"
 #include "shell/cmnd_line.h"
 #include "shell/console_diagnostics.h"
+#include "shell/export_options_panel.h"
+#include "shell/import_options_panel.h"
 #include "shell/script_thread.h"
 #include "shell/tool_windows.h"
 #include "view/looper.h"
@@ -42,6 +44,9 @@ inline constexpr std::uint32_t export_what = 0x3FFF0007;       // "path"
 inline constexpr std::uint32_t export_image_what = 0x3FFF0008; // "path"
 inline constexpr std::uint32_t save_session_what = 0x3FFF0009; // "path"
 inline constexpr std::uint32_t run_script_what = 0x3FFF000A;   // "path"
+// A file chosen in the import or export panel: its options are asked for next.
+inline constexpr std::uint32_t import_chosen_what = 0x3FFF000B; // "path"
+inline constexpr std::uint32_t export_chosen_what = 0x3FFF000C; // "path"
 
 // Where the memory the undo history may use is kept (QSettings of
 // organisation and application "vellacor"), in MiB.
@@ -92,6 +97,9 @@ class beWindow : public QMainWindow, public looper
     QFileDialog *import_panel;
     QFileDialog *export_panel;
     QFileDialog *export_image_panel;
+    // The options of an import of a 16-bit file and of every export, after the file.
+    importOptionsPanel *import_options_panel;
+    exportOptionsPanel *export_options_panel;
     // Null until first used.
     QFileDialog *save_session_panel = nullptr;
     QFileDialog *run_script_panel = nullptr;
