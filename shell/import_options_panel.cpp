@@ -12,6 +12,8 @@ namespace v_gui
 importOptionsPanel::importOptionsPanel(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle("Import Options");
+    // Room for a path and the refusal of a range on a line or two.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 72);
     range_check = new QCheckBox("Map 0…65535 onto the heights the export named");
     const terrainutil::import_range defaults;
     lowest = new QLineEdit(QString::number(defaults.lowest));

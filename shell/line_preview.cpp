@@ -1,6 +1,7 @@
 #include "shell/line_preview.h"
 
 #include <QFontDatabase>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,14 @@ void linePreview::showLine(const std::string &line, const std::string &refusal)
     refusal_label->setText(QString::fromStdString(refusal));
     refusal_label->setVisible(!refusal.empty());
     buttons->button(QDialogButtonBox::Ok)->setEnabled(refusal.empty());
+    // A panel grows for its widest widgets, not for wrapped lines: it is made
+    // tall enough for them, so that none is cut off.
+    QWidget *panel = window();
+    if (QLayout *layout = panel->layout(); layout && panel->isVisible()) {
+        const int needed = layout->totalHeightForWidth(panel->width());
+        if (needed > panel->height())
+            panel->resize(panel->width(), needed);
+    }
 }
 
 } // namespace v_gui
