@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 // Programs nobody here wrote, run on what we write. scripts/deps installs them.
@@ -37,4 +39,16 @@ inline double number_after(const std::string &text, const std::string &label)
 {
     const std::string::size_type at = text.find(label);
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+using point = std::array<double, 3>;
+
+// The three numbers in parentheses after `label`, as assimp prints a point.
+inline point point_after(const std::string &text, const std::string &label)
+{
+    point p{NAN, NAN, NAN};
+    const std::string::size_type at = text.find(label);
+    if (at != std::string::npos)
+        std::istringstream(text.substr(text.find('(', at) + 1)) >> p[0] >> p[1] >> p[2];
+    return p;
 }

@@ -26,17 +26,6 @@ std::vector<float> hills()
     return heights;
 }
 
-using point = std::array<double, 3>;
-
-point point_after(const std::string &text, const std::string &label)
-{
-    point p{NAN, NAN, NAN};
-    const std::string::size_type at = text.find(label);
-    if (at != std::string::npos)
-        std::istringstream(text.substr(text.find('(', at) + 1)) >> p[0] >> p[1] >> p[2];
-    return p;
-}
-
 class mesh_export_test : public cli_test
 {
   protected:

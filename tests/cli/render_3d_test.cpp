@@ -55,17 +55,10 @@ TEST_F(render_3d_test, WithoutOpenGLExitsTwoWithOneLineAndWritesNothing)
 TEST_F(render_3d_test, BadRenderOptionsAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--camera", "45,35"},
-        {"--camera", "45,35,1.6,2"},
-        {"--camera", "45,90,1.6"},
-        {"--camera", "45,35,0"},
-        {"--camera", "a,35,1"},
-        {"--camera", "nan,35,1"},
-        {"--render-size", "1280"},
-        {"--render-size", "0x720"},
-        {"--render-size", "1280x9000"},
-        {"--render-size", "1280x720x"},
-        {"--render-size", "-5x5"},
+        {"--camera", "45,35"},          {"--camera", "45,35,1.6,2"}, {"--camera", "45,90,1.6"},
+        {"--camera", "45,35,0"},        {"--camera", "a,35,1"},      {"--camera", "nan,35,1"},
+        {"--render-size", "1280"},      {"--render-size", "0x720"},  {"--render-size", "1280x9000"},
+        {"--render-size", "1280x720x"}, {"--render-size", "-5x5"},
     };
     for (const auto &args : cases) {
         const cli_result r = run(args, "");
