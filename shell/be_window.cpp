@@ -594,8 +594,7 @@ void beWindow::fileLine(const char *keyword, const std::string &path)
     if (std::string_view(keyword) == "save")
         after_save_ = nullptr;
     console->holdDisplay("");
-    console->releaseDisplay(editor_reporter(keyword) + ": cannot name " + path +
-                            " in a command line: it holds a quotation mark or a line break\n");
+    console->releaseDisplay(editor_reporter(keyword) + ": " + unquotable_text(path) + "\n");
 }
 
 // A save waited for by a prompt goes on once it has succeeded.

@@ -223,7 +223,7 @@ std::string exportOptionsPanel::refusal() const
             named.push_back(o.value);
     for (const std::string &file : named)
         if (!quoted_path(file))
-            return "cannot name " + file + " in a command line: it holds a quotation mark or a line break";
+            return unquotable_text(file);
     terrainutil::export_options options;
     std::string error;
     if (terrainutil::parse_export_options(words(), options, error, ""))

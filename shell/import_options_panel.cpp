@@ -59,7 +59,7 @@ std::string importOptionsPanel::line() const
 std::string importOptionsPanel::refusal() const
 {
     if (!quoted_path(path_))
-        return "cannot name " + path_ + " in a command line: it holds a quotation mark or a line break";
+        return unquotable_text(path_);
     terrainutil::import_range range;
     std::string error;
     if (range_check->isChecked())

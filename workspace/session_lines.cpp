@@ -109,6 +109,11 @@ std::optional<std::string> quoted_path(const std::string &path)
     return "\"" + path + "\"";
 }
 
+std::string unquotable_text(const std::string &path)
+{
+    return "cannot name " + path + " in a command line: it holds a quotation mark or a line break";
+}
+
 std::optional<std::uint32_t> file_crc32(const std::string &path)
 {
     // Never waits on a FIFO or device: what is no regular file has no checksum.

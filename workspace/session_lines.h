@@ -27,6 +27,8 @@ std::string float_text(float value);
 // The path between quotation marks, as a command's operand; nothing for a
 // path a line cannot hold (a quotation mark or a line break in it).
 std::optional<std::string> quoted_path(const std::string &path);
+// Why such a path cannot be an operand, in one line without a line feed.
+std::string unquotable_text(const std::string &path);
 
 // The CRC-32 of the whole file; nothing when it cannot be read.
 std::optional<std::uint32_t> file_crc32(const std::string &path);
