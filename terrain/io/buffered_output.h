@@ -33,15 +33,6 @@ class buffered_output
         std::memcpy(bytes_.data() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
     }
-    // At most `most` bytes (no more than a megabyte) that `fill(char *at)`
-    // writes in place, returning where they end: text formatted straight into
-    // the buffer.
-    template <class Fill> void append_in_place(std::size_t most, Fill fill)
-    {
-        if (most > capacity - used_)
-            flush();
-        used_ = std::size_t(fill(bytes_.data() + used_) - bytes_.data());
-    }
     // The reason of a failure, or an empty string.
     std::string finish()
     {

@@ -43,9 +43,10 @@ TEST(ObjText, NumbersAreTheShortestTextThatReadsBack)
                                     "f 1/1/1 2/2/2 3/3/3\nf 3/3/3 2/2/2 1/1/1\n");
 }
 
-// A mesh of many megabytes of text reads back line for line, bit for bit,
-// across every boundary of the writer's buffer.
-TEST(ObjText, ALargeMeshReadsBackBitForBit)
+// A mesh of many megabytes of text, formatted in blocks on several threads,
+// reads back line for line, bit for bit, across every boundary of the
+// blocks and of the writer's buffer.
+TEST(ThreadedObjText, ALargeMeshReadsBackBitForBit)
 {
     terrainutil::mesh m;
     constexpr std::uint32_t vertices = 200000;
