@@ -103,14 +103,6 @@ std::pair<std::uint32_t, std::uint32_t> span_to_blend(const float *before, const
     return {first, last};
 }
 
-// before + m * (after - before): exactly before where m is 0, exactly after
-// where m is 1 (and where m is not a number).
-float blended(float before, float after, float m)
-{
-    const float mixed = before + m * (after - before);
-    return chosen(m < 1.0f, chosen(m > 0.0f, mixed, before), after);
-}
-
 float turned(float m, bool invert)
 {
     return chosen(invert, 1.0f - m, m);

@@ -22,6 +22,14 @@ inline float chosen(bool pick, float yes, float no)
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(yes) & all) | (std::bit_cast<std::uint32_t>(no) & ~all));
 }
 
+// before + m * (after - before): exactly before where m is 0, exactly after
+// where m is 1 (and where m is not a number).
+inline float blended(float before, float after, float m)
+{
+    const float mixed = before + m * (after - before);
+    return chosen(m < 1.0f, chosen(m > 0.0f, mixed, before), after);
+}
+
 // The band weight: 1 inside [low, high], fading linearly to 0 over `softness`
 // beyond it (0 at once without a softness); not a number for a height that
 // is none.
