@@ -87,10 +87,24 @@ std::string utc_now()
     return {buffer.data(), std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S UTC", &utc)};
 }
 
+// A not-a-number with a payload, as strtod reads it back into a double whose
+// narrowing keeps the sign and the payload: "nan(0xP).0", P in the double's
+// place of the float's payload bits. The quiet bit is always set on reading.
+std::string payload_nan_text(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    std::array<char, 32> buffer;
+    std::snprintf(buffer.data(), buffer.size(), "%snan(0x%llx).0", bits >> 31 ? "-" : "",
+                  static_cast<unsigned long long>(bits & 0x3fffffu) << 29);
+    return buffer.data();
+}
+
 } // namespace
 
 std::string float_text(float value)
 {
+    if (std::isnan(value) && (std::bit_cast<std::uint32_t>(value) & 0x3fffffu) != 0)
+        return payload_nan_text(value);
     const auto same = [value](const std::string &text) {
         return std::bit_cast<std::uint32_t>(read_back(text)) == std::bit_cast<std::uint32_t>(value);
     };

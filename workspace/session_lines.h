@@ -44,7 +44,9 @@ mask_lines mask_lines_of(const terrainutil::mask &mask, std::uint32_t width, std
 inline constexpr const char *unmasked_lines = "use \"mask\"\nset \"source\" = \"none\"\nrelease\n";
 
 // A float as an assignment reads it back, bit for bit: always with a point,
-// the shortest such text ("6.0", "0.1", "1.0e-07", "inf.").
+// the shortest such text ("6.0", "0.1", "1.0e-07", "inf.0"); a not-a-number
+// with its sign and payload ("nan.0", "-nan(0x20000000).0"), where a
+// signalling one, which no assignment makes, comes back quiet.
 std::string float_text(float value);
 
 // The path between quotation marks, as a command's operand; nothing for a
