@@ -72,11 +72,17 @@ std::string mask::refusal() const
     return {};
 }
 
-// 1 inside [low, high], fading linearly to 0 over `softness` outside it.
-// Written without branches (as band_row does it) so the rows vectorise.
+// 1 inside [low, high], fading linearly to 0 over `softness` outside it: the
+// same value as band_of, with branches, which spare a sample at a time the
+// division that band_of always makes.
 float mask::band(float v) const
 {
-    return band_of(v, low, high, softness);
+    if (v >= low && v <= high)
+        return 1.0f;
+    if (!(softness > 0.0f))
+        return 0.0f;
+    const float outside = v < low ? low - v : v - high;
+    return std::clamp(1.0f - outside / softness, 0.0f, 1.0f);
 }
 
 namespace
