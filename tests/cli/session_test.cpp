@@ -224,6 +224,15 @@ TEST_F(cli_session, MaskedRunsAndStrokesReplayUnderTheSameMask)
     EXPECT_EQ(session.find("500,500"), std::string::npos) << "the layer of an undone run only";
     EXPECT_EQ(session.find("20,20"), std::string::npos) << "painted after the last run";
     EXPECT_NE(session.find("\"softness\" = 7.5\n"), std::string::npos) << session;
+    // Written where it changed only: five masks (the last "none"), two painted layers.
+    const auto occurrences = [&session](const std::string &text) {
+        std::size_t n = 0;
+        for (std::size_t at = session.find(text); at != std::string::npos; at = session.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(occurrences("# mask\n"), 5u) << session;
+    EXPECT_EQ(occurrences("# the painted mask\n"), 2u) << session;
 
     std::filesystem::remove(at("run.ts"));
     const cli_result replayed = replay();
