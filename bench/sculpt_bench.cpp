@@ -1,12 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 
 #include "script/engine.h"
 #include "terrain/heightfield.h"
 #include "terrain/sculpt/dab.h"
+#include "terrain/sculpt/mask.h"
 #include "view/lambert_shader.h"
 #include "view/point_capture_target.h"
 #include "workspace/working_set.h"
@@ -39,29 +41,76 @@ void BM_Dab64(benchmark::State &state)
 }
 BENCHMARK(BM_Dab64)->ArgName("mode")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
+// The working set on the rolling terrain, its lines run with the engine's
+// output kept out of the figures.
+class scripted_terrain
+{
+  public:
+    scripted_terrain() : set_(view_), saved_(std::cout.rdbuf(quiet_.rdbuf())) { *set_.hf = rolling_terrain(); }
+    ~scripted_terrain() { std::cout.rdbuf(saved_); }
+
+    void run(std::initializer_list<const char *> lines)
+    {
+        for (const char *line : lines)
+            terrainscript::scriptengine()->execute(line);
+        quiet_.str("");
+    }
+
+  private:
+    v_gui::headless_view view_;
+    v_gui::working_set set_;
+    std::ostringstream quiet_;
+    std::streambuf *saved_;
+};
+
 // A rain-erosion sweep of the whole map, unmasked (0) and confined by a
 // height mask (1): the mask costs one pass over the map after the run.
 void BM_MaskedRun(benchmark::State &state)
 {
-    v_gui::headless_view view;
-    v_gui::working_set set(view);
-    *set.hf = rolling_terrain();
-    terrainscript::engine &e = *terrainscript::scriptengine();
-    std::ostringstream quiet;
-    std::streambuf *saved = std::cout.rdbuf(quiet.rdbuf());
-    e.execute("use \"mask\"");
-    e.execute(state.range(0) ? "set \"source\" = \"height\"" : "set \"source\" = \"none\"");
-    e.execute("set \"low\" = 110.0");
-    e.execute("use \"rain-erode\"");
-    e.execute("set \"num-iterations\" = 1");
-    for (auto _ : state) {
-        e.execute("apply");
-        quiet.str("");
-    }
-    e.execute("release");
-    std::cout.rdbuf(saved);
+    scripted_terrain terrain;
+    terrain.run({"use \"mask\"", state.range(0) ? "set \"source\" = \"height\"" : "set \"source\" = \"none\"",
+                 "set \"low\" = 110.0", "use \"rain-erode\"", "set \"num-iterations\" = 1"});
+    for (auto _ : state)
+        terrain.run({"apply"});
+    terrain.run({"release"});
 }
 BENCHMARK(BM_MaskedRun)->ArgName("masked")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The mask's blend alone after a run that changed every sample, by source:
+// painted (0), height (1), slope (2); the painted layer half in, half out,
+// with a soft edge between.
+void BM_MaskConfine(benchmark::State &state)
+{
+    const terrainutil::heightfield before = rolling_terrain();
+    terrainutil::heightfield after = before;
+    terrainutil::mask mask;
+    const char *sources[] = {"painted", "height", "slope"};
+    mask.set_string_property("source", sources[state.range(0)]);
+    mask.set_float_property("low", 110.0f);
+    mask.set_float_property("softness", 5.0f);
+    mask.paint(before.width(), before.height(), 512.0f, 512.0f, 300.0f, 0.5f, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < std::size_t(after.width()) * after.height(); ++i)
+            after.data()[i] = before.data()[i] + 1.0f;
+        state.ResumeTiming();
+        mask.confine(before.data(), after);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MaskConfine)->ArgName("source")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A stroke of radius 24 across a tenth of the map, unmasked (0) and confined by
+// a slope mask (1): the mask is worked out only where the stroke reached.
+void BM_MaskedStroke(benchmark::State &state)
+{
+    scripted_terrain terrain;
+    terrain.run({"use \"mask\"", state.range(0) ? "set \"source\" = \"slope\"" : "set \"source\" = \"none\"",
+                 "set \"high\" = 45.0", "release"});
+    for (auto _ : state)
+        terrain.run({"stroke 400,400 500,460"});
+}
+BENCHMARK(BM_MaskedStroke)->ArgName("masked")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 // Re-shading after a dab of radius 64: its rectangle (0) or the whole map (1),
 // as the view does while a stroke is dragged and after it runs.

@@ -37,10 +37,10 @@ void edit_history::say(const std::string &text) const
         terrainscript::scriptengine()->printf("%s", text.c_str());
 }
 
-void edit_history::begin(const std::string &name, const std::string &lines, terrainutil::heightfield &hf)
+void edit_history::begin(const std::string &name, step_lines lines, terrainutil::heightfield &hf)
 {
     if (!undo_.step_open())
-        pending_lines_ = lines;
+        pending_lines_ = std::move(lines);
     // Keeping a terrain larger than the whole budget would break it before
     // the step could be dropped for it.
     const std::size_t terrain_bytes = sizeof(float) * std::size_t(hf.width()) * hf.height();
@@ -64,7 +64,10 @@ void edit_history::begin(const std::string &name, const std::string &lines, terr
 
 void edit_history::run_starting(const char *name, terrainutil::heightfield &hf)
 {
-    begin(name, next_run_lines_.empty() ? run_lines(name) : std::exchange(next_run_lines_, {}), hf);
+    step_lines lines{next_run_lines_.empty() ? run_lines(name) : std::exchange(next_run_lines_, {}), std::nullopt};
+    if (mask_lines_)
+        lines.mask = mask_lines_();
+    begin(name, std::move(lines), hf);
     if (running_changed_)
         running_changed_(true);
 }
@@ -103,7 +106,7 @@ bool edit_history::put_back(terrainutil::heightfield &hf)
 bool edit_history::record(const std::string &name, terrainutil::heightfield &hf, const std::function<bool()> &change,
                           const std::string &lines)
 {
-    begin(name, lines, hf);
+    begin(name, {lines, std::nullopt}, hf);
     const bool done = change();
     commit(hf);
     publish();
@@ -161,12 +164,29 @@ edit_history::names edit_history::current_names() const
     return {undo_.undo_name(), undo_.redo_name(), steps_from_saved_ != 0, undo_.step_names(), undo_.undo_count()};
 }
 
-// A new terrain in effect is a flat start: the steps before it are no part of it.
+// A new terrain in effect is a flat start: the steps before it are no part of
+// it. The mask is written where a run found it otherwise than the lines
+// before leave it, from the mask of a flat start.
 std::vector<std::string> edit_history::lines_in_effect() const
 {
     const auto end = lines_.begin() + std::ptrdiff_t(lines_cursor_);
-    const auto fresh = std::find(std::make_reverse_iterator(end), lines_.rend(), new_terrain_lines);
-    return {fresh.base(), end};
+    const auto fresh = std::find_if(std::make_reverse_iterator(end), lines_.rend(),
+                                    [](const step_lines &step) { return step.lines == new_terrain_lines; });
+    std::vector<std::string> out;
+    std::string properties = unmasked_lines, painted;
+    for (auto step = fresh.base(); step != end; ++step) {
+        std::string lines;
+        if (step->mask && step->mask->properties != properties) {
+            properties = step->mask->properties;
+            lines += "# mask\n" + properties;
+        }
+        if (step->mask && step->mask->painted && *step->mask->painted != painted) {
+            painted = *step->mask->painted;
+            lines += "# the painted mask\nmask-clear\n" + painted;
+        }
+        out.push_back(lines + step->lines);
+    }
+    return out;
 }
 
 void edit_history::mark_saved()

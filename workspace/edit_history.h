@@ -9,6 +9,7 @@
 #include "terrain/heightfield.h"
 #include "terrain/tools/run_control.h"
 #include "terrain/undo/undo_stack.h"
+#include "workspace/session_lines.h"
 
 namespace v_gui
 {
@@ -51,6 +52,8 @@ class edit_history : public terraintool::run_observer
     bool put_back(terrainutil::heightfield &hf) override;
     void next_run_replays_as(const std::string &lines) override { next_run_lines_ = lines; }
     const float *kept_heights() const override;
+    // How the mask confines each run, asked as the run starts; none for no mask.
+    void set_mask_lines(std::function<mask_lines()> lines) { mask_lines_ = std::move(lines); }
 
     // One step named `name` around `change`, which says whether it succeeded;
     // a change that left every sample as it was makes no step. `lines` repeat
@@ -68,11 +71,16 @@ class edit_history : public terraintool::run_observer
     void mark_saved();
 
     // The lines of every step in effect, oldest first: undone steps left out,
-    // redone ones in.
+    // redone ones in. A run's lines begin with those that set the mask as it
+    // found it, where the steps before leave it otherwise.
     std::vector<std::string> lines_in_effect() const;
 
   private:
-    void begin(const std::string &name, const std::string &lines, terrainutil::heightfield &hf);
+    struct step_lines {
+        std::string lines;
+        std::optional<mask_lines> mask; // for a run: how the mask confined it
+    };
+    void begin(const std::string &name, step_lines lines, terrainutil::heightfield &hf);
     void commit(terrainutil::heightfield &hf);
     void say(const std::string &text) const;
     void report_dropped();
@@ -87,10 +95,11 @@ class edit_history : public terraintool::run_observer
     bool quiet_;
     // The lines of every step recorded, the first lines_cursor_ in effect; the
     // undo stack keeps the newest of them.
-    std::vector<std::string> lines_;
+    std::vector<step_lines> lines_;
     std::size_t lines_cursor_ = 0;
-    std::string pending_lines_;
+    step_lines pending_lines_;
     std::string next_run_lines_;
+    std::function<mask_lines()> mask_lines_;
     bool unkept_step_ = false;
 };
 

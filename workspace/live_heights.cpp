@@ -13,6 +13,18 @@ live_heights::~live_heights()
 
 void live_heights::iteration_ended(const terrainutil::heightfield &hf)
 {
+    publish(hf, nullptr, nullptr);
+}
+
+void live_heights::confined_iteration_ended(const terrainutil::heightfield &hf,
+                                            const terraintool::run_confinement &confinement, const float *before)
+{
+    publish(hf, &confinement, before);
+}
+
+void live_heights::publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
+                           const float *before)
+{
     if (!watched())
         return;
     const auto now = std::chrono::steady_clock::now();
@@ -24,6 +36,8 @@ void live_heights::iteration_ended(const terrainutil::heightfield &hf)
         *copy = hf;
     else
         copy = std::make_unique<terrainutil::heightfield>(hf);
+    if (confinement && before)
+        confinement->confine(before, *copy);
     give_back(std::unique_ptr<terrainutil::heightfield>(newest_.exchange(copy.release(), std::memory_order_acq_rel)));
 }
 

@@ -27,8 +27,10 @@ class live_heights : public terraintool::iteration_listener
     void set_watched(bool watched) noexcept { watched_.store(watched, std::memory_order_relaxed); }
     bool watched() const noexcept { return watched_.load(std::memory_order_relaxed); }
 
-    // The run's thread.
+    // The run's thread. A confined run's copy is confined as the run will be.
     void iteration_ended(const terrainutil::heightfield &hf) override;
+    void confined_iteration_ended(const terrainutil::heightfield &hf, const terraintool::run_confinement &confinement,
+                                  const float *before) override;
 
     // The watcher: the newest copy not taken yet, or null.
     std::unique_ptr<terrainutil::heightfield> take() noexcept;
@@ -38,6 +40,9 @@ class live_heights : public terraintool::iteration_listener
     void discard() noexcept;
 
   private:
+    void publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
+                 const float *before);
+
     const std::chrono::steady_clock::duration interval_;
     std::atomic<bool> watched_{false};
     // Touched by the run's thread only.

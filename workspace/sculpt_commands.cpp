@@ -28,7 +28,8 @@ const char *const mask_paint_usage =
 const char *const mask_clear_usage = "usage: mask-clear\n\n  mask-clear erases all of the painted mask.\n";
 const char *const mask_file_usage =
     "usage: mask-save \"PATH\"\n       mask-load \"PATH\"\n\n  mask-save writes the painted mask as a 16-bit grey "
-    "PNG of the map's size, 0 out and 65535 in; mask-load reads one back.\n";
+    "PNG of the map's size, 0 out and 65535 in; mask-load reads one back.  A comment \"# crc32 XXXXXXXX\" after "
+    "the path, as a saved session writes it, warns when the file is no longer the one the session loaded.\n";
 
 // The points of a line that paints with the brush, or nothing when the line
 // or the brush is refused, with one line saying why.
@@ -61,29 +62,36 @@ void stroke_op::operator()(terrainscript::engine &, std::string &args)
         return;
     terrainutil::heightfield &hf = *hfMgr();
     if (terraintool::run_observer *observer = control_.observer())
-        observer->next_run_replays_as(
-            stroke_lines(terrainutil::brush::properties().values(brush_), terrainutil::stroke_points_text(*points)));
+        observer->next_run_replays_as(brush_lines(stroke_keyword, terrainutil::brush::properties().values(brush_),
+                                                  terrainutil::stroke_points_text(*points)));
     terraintool::guarded_run(&control_, {stroke_keyword, stroke_keyword, "brush strength"}, hf,
                              [&] { brush_.stroke(hf, *points, [this] { return control_.cancel_requested(); }); });
 }
 
-mask_paint_op::mask_paint_op(terrainutil::mask &mask, const terrainutil::brush &brush, bool erase)
-    : mask_(mask), brush_(brush), erase_(erase)
+mask_paint_op::mask_paint_op(terrainutil::mask &mask, const terrainutil::brush &brush, bool erase,
+                             painted_mask_lines &record)
+    : mask_(mask), brush_(brush), erase_(erase), record_(record)
 {
     usage = mask_paint_usage;
 }
 
 void mask_paint_op::operator()(terrainscript::engine &, std::string &args)
 {
-    const auto points = brush_points(erase_ ? "mask-erase" : "mask-paint", args, brush_);
+    const char *keyword = erase_ ? "mask-erase" : "mask-paint";
+    const auto points = brush_points(keyword, args, brush_);
     if (!points)
         return;
     const terrainutil::heightfield &hf = *hfMgr();
+    // A layer of another size is painted afresh.
+    if (mask_.painted().size() != std::size_t(hf.width()) * hf.height())
+        record_.restart();
     for (const platform::point &c : terrainutil::dab_centres(*points, brush_.step()))
         mask_.paint(hf.width(), hf.height(), c.x, c.y, brush_.radius, brush_.hardness, erase_);
+    record_.add(brush_lines(keyword, terrainutil::brush::properties().values(brush_),
+                            terrainutil::stroke_points_text(*points)));
 }
 
-mask_clear_op::mask_clear_op(terrainutil::mask &mask) : mask_(mask)
+mask_clear_op::mask_clear_op(terrainutil::mask &mask, painted_mask_lines &record) : mask_(mask), record_(record)
 {
     usage = mask_clear_usage;
 }
@@ -91,25 +99,33 @@ mask_clear_op::mask_clear_op(terrainutil::mask &mask) : mask_(mask)
 void mask_clear_op::operator()(terrainscript::engine &, std::string &)
 {
     mask_.clear_painted();
+    record_.restart();
 }
 
-mask_file_op::mask_file_op(terrainutil::mask &mask, bool load) : mask_(mask), load_(load)
+mask_file_op::mask_file_op(terrainutil::mask &mask, bool load, painted_mask_lines &record)
+    : mask_(mask), load_(load), record_(record)
 {
     usage = mask_file_usage;
 }
 
-void mask_file_op::operator()(terrainscript::engine &, std::string &args)
+void mask_file_op::operator()(terrainscript::engine &e, std::string &args)
 {
+    // What follows the path: a session's checksum comment.
     const std::string path = take_quoted_operand(args).value_or("");
+    const std::string &rest = args;
     const terrainutil::heightfield &hf = *hfMgr();
     std::string reason;
     if (path.empty()) {
         reason = "no file; write the path in quotation marks";
     } else if (load_) {
+        warn_if_changed(e, "mask-load", path, rest);
         std::vector<float> weights;
         reason = terrainutil::load_mask(path, hf.width(), hf.height(), weights);
-        if (reason.empty())
+        if (reason.empty()) {
             mask_.set_painted(std::move(weights));
+            // The file holds the whole layer: a session loads it again.
+            record_.restart(file_step_lines("mask-load", path));
+        }
     } else {
         reason = terrainutil::save_mask(path, mask_.painted(), hf.width(), hf.height());
     }
@@ -120,9 +136,15 @@ void mask_file_op::operator()(terrainscript::engine &, std::string &args)
 
 sculpt_commands::sculpt_commands(terraintool::run_control &control, const terrainutil::brush &brush,
                                  terrainutil::mask &mask)
-    : stroke(control, brush), mask_paint(mask, brush, false), mask_erase(mask, brush, true), mask_clear(mask),
-      mask_save(mask, false), mask_load(mask, true)
+    : mask_(mask), stroke(control, brush), mask_paint(mask, brush, false, painted_),
+      mask_erase(mask, brush, true, painted_), mask_clear(mask, painted_), mask_save(mask, false, painted_),
+      mask_load(mask, true, painted_)
 {
+}
+
+mask_lines sculpt_commands::confining_lines(const terrainutil::heightfield &hf) const
+{
+    return mask_lines_of(mask_, hf.width(), hf.height(), painted_.lines());
 }
 
 std::vector<std::pair<const char *, terrainscript::engine_functor_op *>> sculpt_commands::keywords()

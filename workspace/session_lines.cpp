@@ -87,10 +87,24 @@ std::string utc_now()
     return {buffer.data(), std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M:%S UTC", &utc)};
 }
 
+// A not-a-number with a payload, as strtod reads it back into a double whose
+// narrowing keeps the sign and the payload: "nan(0xP).0", P in the double's
+// place of the float's payload bits. The quiet bit is always set on reading.
+std::string payload_nan_text(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    std::array<char, 32> buffer;
+    std::snprintf(buffer.data(), buffer.size(), "%snan(0x%llx).0", bits >> 31 ? "-" : "",
+                  static_cast<unsigned long long>(bits & 0x3fffffu) << 29);
+    return buffer.data();
+}
+
 } // namespace
 
 std::string float_text(float value)
 {
+    if (std::isnan(value) && (std::bit_cast<std::uint32_t>(value) & 0x3fffffu) != 0)
+        return payload_nan_text(value);
     const auto same = [value](const std::string &text) {
         return std::bit_cast<std::uint32_t>(read_back(text)) == std::bit_cast<std::uint32_t>(value);
     };
@@ -165,6 +179,20 @@ std::optional<std::uint32_t> crc32_in_comment(const std::string &text)
     return crc;
 }
 
+void warn_if_changed(terrainscript::engine &e, const char *keyword, const std::string &path, const std::string &rest)
+{
+    const auto recorded = crc32_in_comment(rest);
+    if (!recorded)
+        return;
+    const auto now = file_crc32(path);
+    if (now && *now != *recorded) {
+        const std::string text = path + " is not the file the session read (crc32 " + crc32_text(*recorded) + ", now " +
+                                 crc32_text(*now) + ")";
+        e.printf("%s: %s\n", keyword, text.c_str());
+        e.diagnose(false, "%s: %s", keyword, text.c_str());
+    }
+}
+
 std::string run_lines(const char *tool)
 {
     std::string lines = std::string("# ") + tool + "\n";
@@ -182,12 +210,30 @@ std::string run_lines(const char *tool)
     return lines + "apply\nrelease\n";
 }
 
-std::string stroke_lines(const std::vector<terraintool::field_value> &brush_values, const std::string &points)
+std::string brush_lines(const char *command, const std::vector<terraintool::field_value> &brush_values,
+                        const std::string &points)
 {
-    std::string lines = "# stroke\nuse \"brush\"\nproperties\n";
+    std::string lines = std::string("# ") + command + "\nuse \"brush\"\nproperties\n";
     for (const terraintool::field_value &field : brush_values)
         lines += std::string("\"") + field.property + "\" = " + value_text(field.value) + "\n";
-    return lines + "end-properties\nrelease\nstroke " + points + "\n";
+    return lines + "end-properties\nrelease\n" + command + " " + points + "\n";
+}
+
+mask_lines mask_lines_of(const terrainutil::mask &mask, std::uint32_t width, std::uint32_t height,
+                         const std::shared_ptr<const std::string> &painted)
+{
+    if (!mask.active())
+        return {unmasked_lines, nullptr};
+    std::string properties = "use \"mask\"\nproperties\n";
+    for (const terraintool::field_value &field : terrainutil::mask::properties().values(mask))
+        properties += std::string("\"") + field.property + "\" = " + value_text(field.value) + "\n";
+    properties += "end-properties\nrelease\n";
+    if (mask.source != "painted")
+        return {std::move(properties), nullptr};
+    // A layer painted on a map of another size confines as nothing painted.
+    static const auto nothing = std::make_shared<const std::string>();
+    const bool fits = mask.painted().size() == std::size_t(width) * height;
+    return {std::move(properties), fits && painted ? painted : nothing};
 }
 
 std::string session_script(const std::vector<std::string> &steps)

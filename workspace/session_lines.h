@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "script/engine.h"
+#include "terrain/sculpt/mask.h"
 #include "terrain/tools/tool_description.h"
 
 namespace v_gui
@@ -16,12 +19,34 @@ namespace v_gui
 // engine's execution lock.
 std::string run_lines(const char *tool);
 
-// The lines that repeat a stroke along `points`: every property of the brush
-// `brush_values` (its working values), then the stroke.
-std::string stroke_lines(const std::vector<terraintool::field_value> &brush_values, const std::string &points);
+// The lines that repeat a line painting with the brush along `points`
+// (`command` is "stroke", "mask-paint" or "mask-erase"): every property of the
+// brush `brush_values` (its working values), then the command.
+std::string brush_lines(const char *command, const std::vector<terraintool::field_value> &brush_values,
+                        const std::string &points);
+
+// The mask as a run found it, as lines that set it so.
+struct mask_lines {
+    // Every working value of the mask; only its source while that is "none".
+    std::string properties;
+    // For a run that read the painted layer, the lines that paint it from
+    // nothing (empty: nothing painted); null for one that did not. Shared
+    // by every run that read the same layer.
+    std::shared_ptr<const std::string> painted;
+};
+
+// How `mask` confines a run on a map of width x height; `painted` paints its
+// painted layer from nothing.
+mask_lines mask_lines_of(const terrainutil::mask &mask, std::uint32_t width, std::uint32_t height,
+                         const std::shared_ptr<const std::string> &painted);
+
+// The lines of a mask no run has changed, as a replay from a flat start has it.
+inline constexpr const char *unmasked_lines = "use \"mask\"\nset \"source\" = \"none\"\nrelease\n";
 
 // A float as an assignment reads it back, bit for bit: always with a point,
-// the shortest such text ("6.0", "0.1", "1.0e-07", "inf.").
+// the shortest such text ("6.0", "0.1", "1.0e-07", "inf.0"); a not-a-number
+// with its sign and payload ("nan.0", "-nan(0x20000000).0"), where a
+// signalling one, which no assignment makes, comes back quiet.
 std::string float_text(float value);
 
 // The path between quotation marks, as a command's operand; nothing for a
@@ -44,6 +69,9 @@ std::string double_text(double value);
 std::string crc32_text(std::uint32_t crc);
 // The checksum in such a comment ("# crc32 XXXXXXXX"), or nothing.
 std::optional<std::uint32_t> crc32_in_comment(const std::string &text);
+// Says under `keyword`, as a warning, when the file at `path` is not the one
+// whose checksum the comment in `rest` records.
+void warn_if_changed(terrainscript::engine &e, const char *keyword, const std::string &path, const std::string &rest);
 
 // The lines of a new terrain: a flat start, so the session leaves out
 // everything before it.

@@ -106,6 +106,7 @@ class terrain_commands::op : public terrainscript::engine_functor_op
 terrain_commands::terrain_commands(working_set &set, edit_history &history, command_host host)
     : set_(set), history_(history), actions_(set, &history), host_(std::move(host))
 {
+    history_.set_mask_lines([&set] { return set.sculpting->confining_lines(*set.hf); });
     add("smooth", smooth_usage, [this](terrainscript::engine &e, std::string &args) {
         if (!trimmed(args).empty()) {
             fail(e, "smooth", "takes no operand");
@@ -119,7 +120,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         if (!file_operand(e, "open", args, path))
             return;
         e.printf("opening heightmap file.\n");
-        check_file(e, "open", path, args);
+        warn_if_changed(e, "open", path, args);
         // No redraw: the opened terrain shows at the view's next draw.
         filed("open", path, report(e, "open", actions_.open(path)));
     });
@@ -148,7 +149,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
             return;
         }
         e.printf("importing heightmap from: %s\n", file_name_of(path).c_str());
-        check_file(e, "import", path, args);
+        warn_if_changed(e, "import", path, args);
         report(e, "import", range ? actions_.import_heightmap(path, *range) : actions_.import_heightmap(path));
         changed();
     });
@@ -227,6 +228,7 @@ terrain_commands::~terrain_commands()
 {
     terrainscript::engine &e = *terrainscript::scriptengine();
     std::lock_guard guard(e.lock);
+    history_.set_mask_lines(nullptr);
     for (const auto &[keyword, command] : ops_) {
         auto it = e.ops.find(keyword);
         if (it != e.ops.end() && it->second == command.get())
@@ -285,23 +287,6 @@ bool terrain_commands::report(terrainscript::engine &e, const char *keyword, con
     if (!result.done)
         fail(e, reporter(keyword), result.error);
     return result.done;
-}
-
-// A session names the file it read by its checksum: a replay says when the
-// file is another now, and goes on with it.
-void terrain_commands::check_file(terrainscript::engine &e, const char *keyword, const std::string &path,
-                                  const std::string &rest) const
-{
-    const auto recorded = crc32_in_comment(rest);
-    if (!recorded)
-        return;
-    const auto now = file_crc32(path);
-    if (now && *now != *recorded) {
-        const std::string text = path + " is not the file the session read (crc32 " + crc32_text(*recorded) + ", now " +
-                                 crc32_text(*now) + ")";
-        e.printf("%s: %s\n", keyword, text.c_str());
-        e.diagnose(false, "%s: %s", keyword, text.c_str());
-    }
 }
 
 void terrain_commands::step(terrainscript::engine &e, const char *keyword, std::string &args, bool forward)

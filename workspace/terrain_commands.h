@@ -33,7 +33,8 @@ inline constexpr int run_depth_limit = 16;
 // import, export, export-image, undo, redo, seed, random-state, run,
 // save-session, and "#" for a comment. They run under the engine's execution
 // lock, like every line; each prints what it did, and a failure as one line
-// under its reporter's name. Withdrawn again when this goes.
+// under its reporter's name. Withdrawn again when this goes. While they are
+// registered, the history asks the set's mask how it confines each run.
 class terrain_commands
 {
   public:
@@ -54,8 +55,6 @@ class terrain_commands
     // Says what failed; whether it was done.
     bool report(terrainscript::engine &e, const char *keyword, const action_result &result) const;
     void filed(const char *keyword, const std::string &path, bool done);
-    void check_file(terrainscript::engine &e, const char *keyword, const std::string &path,
-                    const std::string &rest) const;
     void step(terrainscript::engine &e, const char *keyword, std::string &args, bool forward);
     void run_script(terrainscript::engine &e, const std::string &path);
 

@@ -1,7 +1,9 @@
 #include "terrain/sculpt/mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "terrain/sculpt/dab.h"
 
@@ -70,7 +72,9 @@ std::string mask::refusal() const
     return {};
 }
 
-// 1 inside [low, high], fading linearly to 0 over `softness` outside it.
+// 1 inside [low, high], fading linearly to 0 over `softness` outside it: the
+// same value as band_of, with branches, which spare a sample at a time the
+// division that band_of always makes.
 float mask::band(float v) const
 {
     if (v >= low && v <= high)
@@ -81,46 +85,120 @@ float mask::band(float v) const
     return std::clamp(1.0f - outside / softness, 0.0f, 1.0f);
 }
 
-// One weight from the heights before the run, read where the source needs them.
-template <class Visit>
-void each_weight(const mask &m, const std::vector<float> &painted, const float *heights, std::uint32_t width,
-                 std::uint32_t height, Visit visit)
+namespace
 {
-    const std::size_t n = std::size_t(width) * height;
-    const auto turned = [&m](float w) { return m.invert ? 1.0f - w : w; };
-    if (m.source == "painted") {
-        const bool have = painted.size() == n;
-        for (std::size_t i = 0; i < n; ++i)
-            visit(i, turned(have ? painted[i] : 0.0f));
-    } else if (m.source == "height") {
-        for (std::size_t i = 0; i < n; ++i)
-            visit(i, turned(m.band(heights[i])));
-    } else if (m.source == "slope") {
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                visit(x + std::size_t(width) * y, turned(m.band(slope_degrees(heights, width, height, x, y))));
+
+// Whether a run's result at a sample may differ from what it was: a sample
+// left bit for bit as it was blends back to itself, unless it is -0 or not
+// finite (where before + m * 0 is not `before`).
+bool needs_blend(float before, float after)
+{
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(before);
+    return b != std::bit_cast<std::uint32_t>(after) || (b & 0x7f800000u) == 0x7f800000u || b == 0x80000000u;
+}
+
+// The columns [first, last) of a row that a blend may change; empty when none.
+std::pair<std::uint32_t, std::uint32_t> span_to_blend(const float *before, const float *after, std::uint32_t width)
+{
+    std::uint32_t first = 0;
+    while (first < width && !needs_blend(before[first], after[first]))
+        ++first;
+    std::uint32_t last = width;
+    while (last > first && !needs_blend(before[last - 1], after[last - 1]))
+        --last;
+    return {first, last};
+}
+
+float turned(float m, bool invert)
+{
+    return chosen(invert, 1.0f - m, m);
+}
+
+} // namespace
+
+// The weights of columns [first, last) of row y into out[first, last), from
+// the heights as the run found them.
+void mask::weight_row(const float *heights, std::uint32_t width, std::uint32_t height, std::uint32_t y,
+                      std::uint32_t first, std::uint32_t last, float *out) const
+{
+    const std::size_t row = std::size_t(width) * y;
+    const bool inv = invert;
+    if (source == "painted") {
+        if (painted_.size() != std::size_t(width) * height) {
+            std::fill(out + first, out + last, turned(0.0f, inv));
+            return;
+        }
+        const float *p = painted_.data() + row;
+        for (std::uint32_t x = first; x < last; ++x)
+            out[x] = turned(p[x], inv);
+    } else if (source == "height") {
+        const float *h = heights + row;
+        const float lo = low, hi = high, soft = softness;
+        for (std::uint32_t x = first; x < last; ++x)
+            out[x] = turned(band_of(h[x], lo, hi, soft), inv);
+    } else if (source == "slope") {
+        for (std::uint32_t x = first; x < last; ++x)
+            out[x] = turned(band(slope_degrees(heights, width, height, x, y)), inv);
     } else {
-        for (std::size_t i = 0; i < n; ++i)
-            visit(i, turned(1.0f));
+        std::fill(out + first, out + last, turned(1.0f, inv));
     }
 }
 
 std::vector<float> mask::weights(const float *heights, std::uint32_t width, std::uint32_t height) const
 {
     std::vector<float> m(std::size_t(width) * height);
-    each_weight(*this, painted_, heights, width, height, [&m](std::size_t i, float w) { m[i] = w; });
+    for (std::uint32_t y = 0; y < height; ++y)
+        weight_row(heights, width, height, y, 0, width, m.data() + std::size_t(width) * y);
     return m;
 }
 
+namespace
+{
+
+// The band without a fade: no division to work out.
+float hard_band(float v, float low, float high)
+{
+    return chosen(v >= low, chosen(v <= high, 1.0f, 0.0f), 0.0f);
+}
+
+// Blends columns [first, last) of a row with the weight `weight(x)`, in one
+// pass that vectorises.
+template <class Weight>
+void blend_row(const float *before, float *after, std::uint32_t first, std::uint32_t last, Weight weight)
+{
+    for (std::uint32_t x = first; x < last; ++x)
+        after[x] = blended(before[x], after[x], weight(x));
+}
+
+} // namespace
+
 // Weights are taken from the terrain as the run found it, so the run cannot
-// move its own mask.
+// move its own mask; only where the run may have changed a sample.
 void mask::confine(const float *before, heightfield &hf) const
 {
-    float *after = hf.data();
-    each_weight(*this, painted_, before, hf.width(), hf.height(), [&](std::size_t i, float w) {
-        if (w < 1.0f)
-            after[i] = w > 0.0f ? before[i] + w * (after[i] - before[i]) : before[i];
-    });
+    const std::uint32_t width = hf.width(), height = hf.height();
+    const bool inv = invert, fits = painted_.size() == std::size_t(width) * height;
+    const float lo = low, hi = high, soft = softness;
+    std::vector<float> m(width);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::size_t row = std::size_t(width) * y;
+        const float *b = before + row;
+        float *a = hf.data() + row;
+        const auto [first, last] = span_to_blend(b, a, width);
+        if (first == last)
+            continue;
+        if (source == "painted" && fits) {
+            const float *p = painted_.data() + row;
+            blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(p[x], inv); });
+        } else if (source == "height" && soft > 0.0f) {
+            blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(band_of(b[x], lo, hi, soft), inv); });
+        } else if (source == "height") {
+            blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(hard_band(b[x], lo, hi), inv); });
+        } else {
+            weight_row(before, width, height, y, first, last, m.data());
+            blend_row(b, a, first, last, [&](std::uint32_t x) { return m[x]; });
+        }
+    }
 }
 
 void mask::paint(std::uint32_t width, std::uint32_t height, float cx, float cy, float radius, float hardness,

@@ -13,6 +13,28 @@ namespace terraintool
 namespace
 {
 
+// Tells the control, for the while it lives, of the confined run in progress.
+class confined_run
+{
+  public:
+    confined_run(run_control *control, const run_confinement *confinement, const float *before)
+        : control_(confinement ? control : nullptr)
+    {
+        if (control_)
+            control_->set_confined_run(confinement, before);
+    }
+    ~confined_run()
+    {
+        if (control_)
+            control_->set_confined_run(nullptr, nullptr);
+    }
+    confined_run(const confined_run &) = delete;
+    confined_run &operator=(const confined_run &) = delete;
+
+  private:
+    run_control *control_;
+};
+
 void checked_change(run_control *control, const run_names &names, terrainutil::heightfield &hf, run_observer *observer,
                     const std::function<void()> &change)
 {
@@ -30,6 +52,7 @@ void checked_change(run_control *control, const run_names &names, terrainutil::h
     }
     std::string failure;
     try {
+        const confined_run shown(control, confinement, guard.before());
         change();
         if (confinement && !stop_requested(control))
             confinement->confine(guard.before(), hf);

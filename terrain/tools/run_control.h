@@ -54,6 +54,12 @@ class iteration_listener
   public:
     virtual ~iteration_listener() = default;
     virtual void iteration_ended(const terrainutil::heightfield &hf) = 0;
+    // The same for a run that `confinement` confines, which found the heights
+    // `before`: the run will leave `hf` confined. By default as any other.
+    virtual void confined_iteration_ended(const terrainutil::heightfield &hf, const run_confinement &, const float *)
+    {
+        iteration_ended(hf);
+    }
 };
 
 // Tells two observers of every run, in order: for a runner that watches runs
@@ -76,6 +82,10 @@ class observer_pair : public run_observer
     bool put_back(terrainutil::heightfield &hf) override
     {
         return first_.keeps_terrain() ? first_.put_back(hf) : second_.put_back(hf);
+    }
+    const float *kept_heights() const override
+    {
+        return first_.keeps_terrain() ? first_.kept_heights() : second_.kept_heights();
     }
     void next_run_replays_as(const std::string &lines) override
     {
@@ -126,8 +136,18 @@ class run_control
     // The run in progress finished one iteration.
     void iteration_ended(const terrainutil::heightfield &hf) const
     {
-        if (iteration_listener *listener = listener_.load(std::memory_order_acquire))
+        iteration_listener *listener = listener_.load(std::memory_order_acquire);
+        if (listener && confined_)
+            listener->confined_iteration_ended(hf, *confined_, confined_before_);
+        else if (listener)
             listener->iteration_ended(hf);
+    }
+    // The run's own thread, while a confined run changes the terrain: what
+    // confines it and the heights it found; null for none.
+    void set_confined_run(const run_confinement *confinement, const float *before) noexcept
+    {
+        confined_ = confinement;
+        confined_before_ = before;
     }
 
   private:
@@ -146,6 +166,9 @@ class run_control
     std::atomic<run_observer *> observer_{nullptr};
     std::atomic<const run_confinement *> confinement_{nullptr};
     std::atomic<iteration_listener *> listener_{nullptr};
+    // Only the thread of the run in progress touches them.
+    const run_confinement *confined_ = nullptr;
+    const float *confined_before_ = nullptr;
 };
 
 // Tells the control's listener, if any, that an iteration ended.

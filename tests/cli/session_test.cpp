@@ -1,4 +1,5 @@
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "cli_run.h"
@@ -140,6 +141,133 @@ save-session "session.ts"
     EXPECT_NE(session.find("\"hardness\" = 0.9\n"), std::string::npos) << session;
     replay();
     EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
+}
+
+// Runs and strokes under every kind of mask: its properties as each run found
+// them, a painted layer (painted, erased, cleared and painted again, loaded
+// from a file), the mask changed between runs, with an undone run whose mask
+// the next run no longer has. Mask lines that no run read are left out.
+const char *const masked_script = R"(use "cf-builder"
+set "num-iterations" = 30
+apply
+use "mask"
+properties
+"source" = "height"
+"low" = 100.0
+"high" = 140.0
+"softness" = 7.5
+end-properties
+use "rain-erode"
+set "num-iterations" = 2
+apply
+use "brush"
+properties
+"radius" = 50.0
+"hardness" = 0.3
+end-properties
+mask-paint 100,100 400,380 900,1000
+set "hardness" = 0.8
+mask-erase 300,300
+use "mask"
+properties
+"source" = "painted"
+"invert" = yes
+end-properties
+use "cf-builder"
+set "num-iterations" = 10
+apply
+use "brush"
+set "mode" = "smooth"
+release
+stroke 90,90 1000,1010
+mask-save "soft.png"
+mask-clear
+mask-paint 500,500
+use "cf-peak-builder"
+apply
+undo
+mask-load "soft.png"
+use "mask"
+set "invert" = no
+use "fractal-deposit"
+apply
+use "mask"
+set "source" = "slope"
+set "low" = 0.5
+set "high" = 90.0
+use "brush"
+set "mode" = "raise"
+stroke 10,700 700,10
+use "mask"
+set "source" = "none"
+use "cf-builder"
+apply
+use "mask"
+properties
+"source" = "painted"
+"invert" = no
+end-properties
+mask-paint 20,20
+release
+save "end.hm"
+save-session "session.ts"
+)";
+
+TEST_F(cli_session, MaskedRunsAndStrokesReplayUnderTheSameMask)
+{
+    write_file(at("run.ts"), masked_script);
+    const cli_result made = run({"--quiet", "--seed", "9", "run.ts"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const std::string session = read_file(at("session.ts"));
+    EXPECT_NE(session.find("\nmask-erase 300,300\n"), std::string::npos) << session;
+    EXPECT_NE(session.find("\nmask-load \"" + at("soft.png").string() + "\" # crc32 "), std::string::npos) << session;
+    EXPECT_EQ(session.find("500,500"), std::string::npos) << "the layer of an undone run only";
+    EXPECT_EQ(session.find("20,20"), std::string::npos) << "painted after the last run";
+    EXPECT_NE(session.find("\"softness\" = 7.5\n"), std::string::npos) << session;
+    // Written where it changed only: five masks (the last "none"), two painted layers.
+    const auto occurrences = [&session](const std::string &text) {
+        std::size_t n = 0;
+        for (std::size_t at = session.find(text); at != std::string::npos; at = session.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(occurrences("# mask\n"), 5u) << session;
+    EXPECT_EQ(occurrences("# the painted mask\n"), 2u) << session;
+
+    std::filesystem::remove(at("run.ts"));
+    const cli_result replayed = replay();
+    EXPECT_EQ(replayed.out.find("is not the file"), std::string::npos) << replayed.out;
+    ASSERT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
+
+    // Without its mask lines the session rebuilds another terrain: they count.
+    std::string unmasked;
+    std::istringstream lines(session);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("mask-") && line.find("\"source\" = \"") == std::string::npos)
+            unmasked += line + "\n";
+    write_file(at("session.ts"), unmasked);
+    replay();
+    EXPECT_FALSE(read_file(at("replay.hm")) == read_file(at("end.hm")));
+}
+
+TEST_F(cli_session, AReplayWarnsWhenAMaskItLoadedHasChanged)
+{
+    write_file(at("run.ts"), R"(use "brush"
+mask-paint 100,100
+mask-save "mask.png"
+mask-load "mask.png"
+use "mask"
+set "source" = "painted"
+use "cf-builder"
+apply
+save-session "session.ts"
+)");
+    ASSERT_EQ(run({"--quiet", "--seed", "2", "run.ts"}).status, 0);
+    ASSERT_EQ(run({"--quiet"}, "use \"brush\"\nmask-paint 500,500\nmask-save \"mask.png\"\n").status, 0);
+    const cli_result replayed = replay();
+    EXPECT_NE(replayed.out.find("mask-load: " + at("mask.png").string() + " is not the file the session read (crc32 "),
+              std::string::npos)
+        << replayed.out;
 }
 
 TEST_F(cli_session, AReplayWarnsWhenAFileItReadHasChanged)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "support/view_session.h"
@@ -54,4 +57,22 @@ TEST_F(tool_iteration_test, EveryToolEndsIterationsDuringItsRun)
         EXPECT_FALSE(counter.other_heights) << tool;
         set.control.set_iteration_listener(&set.live);
     }
+}
+
+// A masked run's copies show what the run will leave: the last, taken after
+// its last iteration, is the confined terrain bit for bit, not the run's own.
+TEST_F(tool_iteration_test, AMaskedRunsCopiesAreConfinedAsTheRunIs)
+{
+    v_gui::live_heights live(std::chrono::steady_clock::duration::zero());
+    live.set_watched(true);
+    set.control.set_iteration_listener(&live);
+    for (const char *line :
+         {"use \"cf-builder\"", "set \"num-iterations\" = 40", "apply", "use \"brush\"", "set \"radius\" = 200.0",
+          "mask-paint 300,300", "use \"mask\"", "set \"source\" = \"painted\"", "use \"rain-erode\"",
+          "set \"num-iterations\" = 2", "apply", "release"})
+        run(line);
+    set.control.set_iteration_listener(&set.live);
+    const std::unique_ptr<terrainutil::heightfield> shown = live.take();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::memcmp(shown->data(), set.hf->data(), sizeof(float) * set.hf->width() * set.hf->height()), 0);
 }

@@ -231,4 +231,20 @@ TEST(float_text, EveryFloatReadsBackAsTheSameBitsWithAPoint)
     EXPECT_EQ(v_gui::float_text(-std::numeric_limits<float>::infinity()), "-inf.0");
 }
 
+// A property that is not a number keeps its sign and payload through a
+// session: a run on heights that are none already passes them on.
+TEST(float_text, NotANumberReadsBackWithItsSignAndPayload)
+{
+    const auto read_back = [](const std::string &text) {
+        return platform::narrow_to_float(std::strtod(text.c_str(), nullptr));
+    };
+    for (const std::uint32_t bits : {0x7fc00000u, 0xffc00000u, 0x7fc00001u, 0x7fffffffu, 0xffd23456u, 0x7fe00000u}) {
+        const std::string text = v_gui::float_text(std::bit_cast<float>(bits));
+        ASSERT_NE(text.find('.'), std::string::npos) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read_back(text)), bits) << text;
+    }
+    EXPECT_EQ(v_gui::float_text(std::bit_cast<float>(0x7fc00000u)), "nan.0");
+    EXPECT_EQ(v_gui::float_text(std::bit_cast<float>(0xffc00000u)), "-nan.0");
+}
+
 } // namespace

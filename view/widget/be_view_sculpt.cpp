@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <QPainter>
 
+#include "script/engine.h"
 #include "view/looper.h"
 #include "view/widget/be_view.h"
 #include "view/widget/pixel_rect.h"
@@ -25,7 +27,13 @@ void beView::sculptPress(QPointF where)
 {
     MouseMoved(where);
     const QPointF sample = toTerrain(where);
-    stroke_.emplace(set_.brush, platform::point{float(sample.x()), float(sample.y())}, shown_heights_);
+    // The mask is read under the engine's lock; while a line holds it, the
+    // preview goes unmasked rather than wait.
+    {
+        std::unique_lock engine(terrainscript::scriptengine()->lock, std::try_to_lock);
+        stroke_.emplace(set_.brush, platform::point{float(sample.x()), float(sample.y())}, shown_heights_,
+                        engine.owns_lock() ? &set_.mask : nullptr);
+    }
     reshadeSamples(stroke_->changed());
 }
 
