@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "terrain/heightfield.h"
 #include "view/gl/gl_handle.h"
+#include "view/gl/height_pyramid.h"
 #include "view/gl/orbit_camera.h"
 #include "view/lambert_shader.h"
 
@@ -22,6 +24,9 @@ class gl_terrain
     // every sample whatever the grid.
     static constexpr std::uint32_t patch_samples = 128;
     static constexpr float detail_pixels = 4.0f;
+    // A bigger map sends every second, fourth... sample, so that its
+    // textures stay within a few tens of MiB.
+    static constexpr std::uint32_t max_texture_side = 4096;
 
     explicit gl_terrain(const lambertShader &shader);
 
@@ -36,13 +41,21 @@ class gl_terrain
     void draw(const orbit_camera &camera, int width, int height);
 
   private:
+    struct index_range {
+        GLsizei first, count;
+    };
+    // The rim's sides, in the order of patch_neighbours.
+    enum side { west, east, north, south };
     struct patch_level {
         std::uint32_t cells;
-        GLsizei first_index;
-        GLsizei index_count;
+        index_range ground;
+        std::array<index_range, 4> rim;
     };
-    struct height_range {
-        float lowest, highest;
+    struct drawn_patch {
+        float distance;
+        // Of the patches of the shown area.
+        std::uint32_t column, row;
+        int level;
     };
 
     void build_patches();
@@ -50,6 +63,9 @@ class gl_terrain
     void use_with_heights(const gl_program &program, const char *texture_name, GLint unit, const gl_texture &texture);
     void relight();
     void draw_terrain(const camera_view &view, int viewport_height);
+    std::vector<drawn_patch> patches_in_view(const camera_view &view, int viewport_height) const;
+    bool above_ground(glm::vec3 eye) const;
+    glm::vec3 patch_corner(std::uint32_t column, std::uint32_t row) const;
 
     const lambertShader &shader_;
     terrain_scene scene_;
@@ -58,11 +74,13 @@ class gl_terrain
     gl_texture heights_, colours_, sunlight_;
     gl_framebuffer sunlight_target_;
     gl_buffer patch_indices_;
-    std::uint32_t patch_side_ = 0;
-    // Level k draws a patch in cells of 2^k samples, from mip level k.
+    // Map samples between two texels of the height texture's level 0.
+    std::uint32_t spacing_ = 1;
+    // Texels a side of a patch, and patches a side of the map.
+    std::uint32_t patch_side_ = 0, patch_columns_ = 0, patch_rows_ = 0;
+    // Level k draws a patch in cells of 2^k texels, from mip level k.
     std::vector<patch_level> levels_;
-    // Per patch, row by row: the heights it spans.
-    std::vector<height_range> patch_ranges_;
+    std::vector<patch_bounds> patch_bounds_;
     bool sunlight_stale_ = true;
 };
 

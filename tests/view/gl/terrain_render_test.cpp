@@ -192,3 +192,19 @@ TEST_F(render_test, SameInputsGiveTheSameImage)
     EXPECT_TRUE(
         std::equal(first->bits(), first->bits() + first->bytes_per_row() * std::size_t(height), second->bits()));
 }
+
+// Under the ground the view shows its underside, as it does from above: what
+// faces away from an eye above the ground is never what the eye sees.
+TEST_F(render_test, GroundSeenFromBelowIsDrawnToo)
+{
+    SKIP_WITHOUT_GL();
+    for (const float elevation : {35.0f, -35.0f}) {
+        v_gui::render_request request = small_request();
+        request.camera.elevation_degrees = elevation;
+        const auto image = render(request);
+        ASSERT_TRUE(image);
+        const v_gui::camera_view view = view_of(request, scene_of(*set.hf, request));
+        const glm::vec2 middle = *v_gui::project(view, v_gui::world_point(512.0f, 512.0f, 100.0f, 1.0f), width, height);
+        EXPECT_FALSE(is_sky(colour_at(*image, int(middle.x), int(middle.y)))) << "elevation " << elevation;
+    }
+}
