@@ -13,7 +13,7 @@ namespace v_gui
 namespace
 {
 
-enum texture_unit : GLint { heights_unit = 0, colours_unit = 1, sunlight_unit = 2 };
+enum texture_unit : GLint { heights_unit = 0, colours_unit = 1, sunlight_unit = 2, tint_unit = 3 };
 
 GLint uniform(const gl_program &program, const char *name)
 {
@@ -81,6 +81,7 @@ gl_terrain::gl_terrain(const lambertShader &shader) : shader_(shader)
     heights_ = new_texture();
     colours_ = new_texture();
     sunlight_ = new_texture();
+    tint_ = new_texture();
     sunlight_target_ = new_framebuffer();
     patch_indices_ = new_buffer();
 
@@ -93,6 +94,27 @@ gl_terrain::gl_terrain(const lambertShader &shader) : shader_(shader)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(shader_.colormap.size()), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  rgb.data());
+    set_tint(nullptr);
+}
+
+void gl_terrain::set_tint(const std::uint32_t *argb)
+{
+    bind_texture(tint_unit, tint_);
+    set_sampling(GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (!argb) {
+        const std::uint32_t none = 0;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &none);
+        return;
+    }
+    // As many texels as the heights have.
+    const std::uint32_t w = scene_.width / spacing_, h = scene_.height / spacing_;
+    std::vector<std::uint32_t> texels(std::size_t(w) * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            texels[std::size_t(y) * w + x] = argb[std::size_t(y) * spacing_ * scene_.width + std::size_t(x) * spacing_];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 texels.data());
 }
 
 void gl_terrain::set_heights(const terrainutil::heightfield &hf)
@@ -317,6 +339,10 @@ void gl_terrain::draw_terrain(const camera_view &view, int viewport_height)
     const GLint origin = uniform(terrain_program_, "origin"), cells = uniform(terrain_program_, "cells"),
                 step = uniform(terrain_program_, "step"), level = uniform(terrain_program_, "level"),
                 tile = uniform(terrain_program_, "tile");
+    bind_texture(tint_unit, tint_);
+    glUniform1i(uniform(terrain_program_, "tint"), tint_unit);
+    const brush_ring ring = ring_.value_or(brush_ring{0.0f, 0.0f, 0.0f});
+    glUniform3f(uniform(terrain_program_, "brush"), ring.x, ring.y, ring.radius);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, patch_indices_.get());
 
     std::vector<drawn_patch> drawn = patches_in_view(view, viewport_height);

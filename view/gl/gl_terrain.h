@@ -8,6 +8,7 @@
 #include "view/gl/gl_handle.h"
 #include "view/gl/height_pyramid.h"
 #include "view/gl/orbit_camera.h"
+#include "view/gl/terrain_renderer.h"
 #include "view/lambert_shader.h"
 
 namespace v_gui
@@ -34,6 +35,8 @@ class gl_terrain
     void set_heights(const terrainutil::heightfield &hf);
     void set_z_scale(float z_scale);
     void set_tiled(bool tiled) { scene_.tiled = tiled; }
+    void set_tint(const std::uint32_t *argb);
+    void set_brush_ring(std::optional<brush_ring> ring) { ring_ = ring; }
     const terrain_scene &scene() const { return scene_; }
 
     // Draws into the framebuffer bound now, filling a viewport of width x
@@ -71,7 +74,7 @@ class gl_terrain
     terrain_scene scene_;
     gl_program sunlight_program_, sky_program_, terrain_program_;
     gl_vertex_array no_vertices_;
-    gl_texture heights_, colours_, sunlight_;
+    gl_texture heights_, colours_, sunlight_, tint_;
     gl_framebuffer sunlight_target_;
     gl_buffer patch_indices_;
     // Map samples between two texels of the height texture's level 0.
@@ -82,6 +85,7 @@ class gl_terrain
     std::vector<patch_level> levels_;
     std::vector<patch_bounds> patch_bounds_;
     bool sunlight_stale_ = true;
+    std::optional<brush_ring> ring_;
 };
 
 } // namespace v_gui

@@ -122,14 +122,30 @@ void main()
 }
 )";
 
+// The tint goes over the colour as a premultiplied overlay; the brush's ring
+// inverts the colour along a line about a pixel wide.
 const char *const terrain_fragment = R"(#version 330 core
 uniform sampler2D sunlight;
+uniform sampler2D tint;
+uniform ivec2 size;
+uniform float spacing;
+uniform vec3 brush;
 in vec2 map;
 in float rim;
 out vec4 colour;
 void main()
 {
-    colour = vec4(texture(sunlight, map).rgb * (1.0 - 0.35 * rim), 1.0);
+    vec3 lit = texture(sunlight, map).rgb * (1.0 - 0.35 * rim);
+    vec4 over = texture(tint, map);
+    colour = vec4(over.rgb + lit * (1.0 - over.a), 1.0);
+    if (brush.z > 0.0) {
+        vec2 extent = vec2(size) * spacing;
+        vec2 d = (map * vec2(size) - 0.5) * spacing - brush.xy;
+        d -= extent * floor(d / extent + 0.5);
+        float from_ring = abs(length(d) - brush.z);
+        if (from_ring < fwidth(length(d)) && rim == 0.0)
+            colour.rgb = 1.0 - colour.rgb;
+    }
 }
 )";
 

@@ -96,6 +96,25 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
             terrain_->setHeights(view_.shownHeights());
         });
         connect(&live_timer_, &QTimer::timeout, this, &terrain3dWindow::takeLiveCopy);
+        view_.setMaskListener([this] { terrain_->setTint(view_.maskTint()); });
+        terrain_->setTint(view_.maskTint());
+        // The stroke paints the 2D view's preview; this view shows it as it grows.
+        auto show_preview = [this] { terrain_->setHeights(view_.shownHeights()); };
+        terrain_->setSculptHooks({[this] { return view_.sculptMode(); },
+                                  [this] {
+                                      float radius = 0.0f;
+                                      view_.workingSet().brush.get_float_property("radius", &radius);
+                                      return radius;
+                                  },
+                                  [this, show_preview](platform::point p) {
+                                      view_.beginStroke(p);
+                                      show_preview();
+                                  },
+                                  [this, show_preview](platform::point p) {
+                                      view_.extendStroke(p);
+                                      show_preview();
+                                  },
+                                  [this] { view_.endStroke(); }});
     }
 }
 
@@ -103,6 +122,7 @@ terrain3dWindow::~terrain3dWindow()
 {
     view_.workingSet().live.set_watched(false);
     view_.setShadedListener(nullptr);
+    view_.setMaskListener(nullptr);
 }
 
 void terrain3dWindow::showReason(const std::string &why)
