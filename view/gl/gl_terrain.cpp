@@ -102,6 +102,7 @@ void gl_terrain::set_tint(const std::uint32_t *argb)
     bind_texture(tint_unit, tint_);
     set_sampling(GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    tinted_ = argb != nullptr;
     if (!argb) {
         const std::uint32_t none = 0;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &none);
@@ -341,6 +342,7 @@ void gl_terrain::draw_terrain(const camera_view &view, int viewport_height)
                 tile = uniform(terrain_program_, "tile");
     bind_texture(tint_unit, tint_);
     glUniform1i(uniform(terrain_program_, "tint"), tint_unit);
+    glUniform1i(uniform(terrain_program_, "tinted"), tinted_);
     const brush_ring ring = ring_.value_or(brush_ring{0.0f, 0.0f, 0.0f});
     glUniform3f(uniform(terrain_program_, "brush"), ring.x, ring.y, ring.radius);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, patch_indices_.get());

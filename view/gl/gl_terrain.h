@@ -86,6 +86,7 @@ class gl_terrain
     std::vector<patch_bounds> patch_bounds_;
     bool sunlight_stale_ = true;
     std::optional<brush_ring> ring_;
+    bool tinted_ = false;
 };
 
 } // namespace v_gui

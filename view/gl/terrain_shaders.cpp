@@ -127,6 +127,7 @@ void main()
 const char *const terrain_fragment = R"(#version 330 core
 uniform sampler2D sunlight;
 uniform sampler2D tint;
+uniform bool tinted;
 uniform ivec2 size;
 uniform float spacing;
 uniform vec3 brush;
@@ -135,9 +136,11 @@ in float rim;
 out vec4 colour;
 void main()
 {
-    vec3 lit = texture(sunlight, map).rgb * (1.0 - 0.35 * rim);
-    vec4 over = texture(tint, map);
-    colour = vec4(over.rgb + lit * (1.0 - over.a), 1.0);
+    colour = vec4(texture(sunlight, map).rgb * (1.0 - 0.35 * rim), 1.0);
+    if (tinted) {
+        vec4 over = texture(tint, map);
+        colour.rgb = over.rgb + colour.rgb * (1.0 - over.a);
+    }
     if (brush.z > 0.0) {
         vec2 extent = vec2(size) * spacing;
         vec2 d = (map * vec2(size) - 0.5) * spacing - brush.xy;
