@@ -1,6 +1,7 @@
 #include "view/gl/gl_terrain.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -374,12 +375,13 @@ void gl_terrain::draw_terrain(const camera_view &view, int viewport_height)
     };
     for (const drawn_patch &p : drawn) {
         const patch_level &l = levels_[std::size_t(p.level)];
-        std::vector<GLsizei> counts{l.ground.count};
-        std::vector<const void *> firsts{offset_of(l.ground)};
+        std::array<GLsizei, 5> counts{l.ground.count};
+        std::array<const void *, 5> firsts{offset_of(l.ground)};
+        GLsizei ranges = 1;
         for (side s : {west, east, north, south})
             if (needs_rim(p, s)) {
-                counts.push_back(l.rim[s].count);
-                firsts.push_back(offset_of(l.rim[s]));
+                counts[std::size_t(ranges)] = l.rim[s].count;
+                firsts[std::size_t(ranges++)] = offset_of(l.rim[s]);
             }
         const glm::uvec2 map_patch(p.column % patch_columns_, p.row % patch_rows_);
         glUniform2f(tile, float((p.column / patch_columns_) * scene_.width),
@@ -388,7 +390,7 @@ void gl_terrain::draw_terrain(const camera_view &view, int viewport_height)
         glUniform1i(cells, GLint(l.cells));
         glUniform1i(step, GLint(1u << p.level));
         glUniform1i(level, p.level);
-        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(), GLsizei(counts.size()));
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(), ranges);
     }
     glDisable(GL_CULL_FACE);
 }
