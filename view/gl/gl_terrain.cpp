@@ -198,7 +198,8 @@ void gl_terrain::build_patches()
                  GL_STATIC_DRAW);
 }
 
-// Both map programs read the heights, their size and scale, and one more texture.
+// Both map programs read the heights, the texture's size, the scale and the
+// samples per texel, and one more texture.
 void gl_terrain::use_with_heights(const gl_program &program, const char *texture_name, GLint unit,
                                   const gl_texture &texture)
 {
@@ -207,7 +208,7 @@ void gl_terrain::use_with_heights(const gl_program &program, const char *texture
     bind_texture(texture_unit(unit), texture);
     glUniform1i(uniform(program, "heights"), heights_unit);
     glUniform1i(uniform(program, texture_name), unit);
-    glUniform2i(uniform(program, "size"), GLint(scene_.width), GLint(scene_.height));
+    glUniform2i(uniform(program, "size"), GLint(scene_.width / spacing_), GLint(scene_.height / spacing_));
     glUniform1f(uniform(program, "z_scale"), scene_.z_scale);
     glUniform1f(uniform(program, "spacing"), float(spacing_));
 }
