@@ -214,6 +214,16 @@ void terrain3dView::leaveEvent(QEvent *e)
     update();
 }
 
+// A window closed under a drag still ends its stroke as a line.
+void terrain3dView::hideEvent(QHideEvent *e)
+{
+    QOpenGLWidget::hideEvent(e);
+    if (stroking_) {
+        stroking_ = false;
+        sculpt_.end();
+    }
+}
+
 void terrain3dView::wheelEvent(QWheelEvent *e)
 {
     const float steps = float(e->angleDelta().y()) / 120.0f;

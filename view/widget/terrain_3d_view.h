@@ -69,6 +69,7 @@ class terrain3dView : public QOpenGLWidget
     void mouseReleaseEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
   private:
     void releaseRenderer();

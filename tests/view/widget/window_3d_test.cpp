@@ -307,3 +307,16 @@ TEST_F(Window3d, TheMaskOverlayTintsWhatTheMaskHoldsOut)
     enter("set \"source\" = \"none\"");
     enter("release");
 }
+
+TEST_F(Window3d, AStrokeCutShortByClosingTheWindowStillEndsAsOneLine)
+{
+    window.sculpt_mode_action->setChecked(true);
+    come_closer();
+    send_mouse(QEvent::MouseButtonPress, pixel_of(480.0f, 560.0f), Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, pixel_of(540.0f, 560.0f), Qt::LeftButton);
+    window.view_3d->close();
+    ASSERT_TRUE(gui_test::eventually(
+        [&] { return prompt_back() && console().text().find("stroke ") != std::string::npos; }, 60000))
+        << console().text();
+    EXPECT_GT(terrain_now().heightat(480.0f, 560.0f), 100.0f);
+}
