@@ -1,6 +1,7 @@
 #include "view/gl/gl_terrain.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -13,7 +14,7 @@ namespace v_gui
 namespace
 {
 
-enum texture_unit : GLint { heights_unit = 0, colours_unit = 1, sunlight_unit = 2 };
+enum texture_unit : GLint { heights_unit = 0, colours_unit = 1, sunlight_unit = 2, tint_unit = 3 };
 
 GLint uniform(const gl_program &program, const char *name)
 {
@@ -63,6 +64,12 @@ class saved_target
     GLint viewport_[4] = {};
 };
 
+// Where the rim hangs down to: below the lowest ground.
+float rim_bottom(const terrain_scene &scene)
+{
+    return scene.lowest - std::max(1.0f, 0.02f * (scene.highest - scene.lowest));
+}
+
 } // namespace
 
 gl_terrain::gl_terrain(const lambertShader &shader) : shader_(shader)
@@ -75,6 +82,7 @@ gl_terrain::gl_terrain(const lambertShader &shader) : shader_(shader)
     heights_ = new_texture();
     colours_ = new_texture();
     sunlight_ = new_texture();
+    tint_ = new_texture();
     sunlight_target_ = new_framebuffer();
     patch_indices_ = new_buffer();
 
@@ -87,6 +95,28 @@ gl_terrain::gl_terrain(const lambertShader &shader) : shader_(shader)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(shader_.colormap.size()), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  rgb.data());
+    set_tint(nullptr);
+}
+
+void gl_terrain::set_tint(const std::uint32_t *argb)
+{
+    bind_texture(tint_unit, tint_);
+    set_sampling(GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    tinted_ = argb != nullptr;
+    if (!argb) {
+        const std::uint32_t none = 0;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &none);
+        return;
+    }
+    // As many texels as the heights have.
+    const std::uint32_t w = scene_.width / spacing_, h = scene_.height / spacing_;
+    std::vector<std::uint32_t> texels(std::size_t(w) * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            texels[std::size_t(y) * w + x] = argb[std::size_t(y) * spacing_ * scene_.width + std::size_t(x) * spacing_];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 texels.data());
 }
 
 void gl_terrain::set_heights(const terrainutil::heightfield &hf)
@@ -97,28 +127,22 @@ void gl_terrain::set_heights(const terrainutil::heightfield &hf)
     if (resized) {
         bind_texture(sunlight_unit, sunlight_);
         set_sampling(GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(hf.width()), GLsizei(hf.height()), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(hf.width() / spacing_), GLsizei(hf.height() / spacing_), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         build_patches();
     }
     sunlight_stale_ = true;
 }
 
-// Level 0 holds the heights; level k the highest sample of the block of 2^k
-// samples a side centred on each multiple of 2^k. The heights of every
-// patch are noted on the way.
 void gl_terrain::upload_heights(const terrainutil::heightfield &hf)
 {
-    patch_side_ = std::min({patch_samples, hf.width(), hf.height()});
-    const std::uint32_t patch_columns = hf.width() / patch_side_;
-    patch_ranges_.assign(std::size_t(patch_columns) * (hf.height() / patch_side_), {INFINITY, -INFINITY});
-    for (std::uint32_t y = 0; y < hf.height(); ++y)
-        for (std::uint32_t x = 0; x < hf.width(); ++x) {
-            const float h = hf.data()[std::size_t(y) * hf.width() + x];
-            height_range &r = patch_ranges_[(y / patch_side_) * patch_columns + x / patch_side_];
-            r.lowest = std::min(r.lowest, h);
-            r.highest = std::max(r.highest, h);
-        }
+    const height_pyramid pyramid = build_height_pyramid(hf, max_texture_side);
+    const height_level &base = pyramid.levels.front();
+    spacing_ = pyramid.spacing;
+    patch_side_ = std::min({patch_samples, base.width, base.height});
+    patch_columns_ = base.width / patch_side_;
+    patch_rows_ = base.height / patch_side_;
+    patch_bounds_ = bound_patches(hf, patch_side_ * spacing_);
 
     bind_texture(heights_unit, heights_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -126,34 +150,12 @@ void gl_terrain::upload_heights(const terrainutil::heightfield &hf)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    std::uint32_t w = hf.width(), h = hf.height();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, GLsizei(w), GLsizei(h), 0, GL_RED, GL_FLOAT, hf.data());
-    // `aligned` holds the maxima of blocks that start at multiples of their
-    // side; the level uploaded holds those of blocks centred there instead,
-    // four aligned ones of half the side, so a vertex reads one texel.
-    std::vector<float> aligned(hf.data(), hf.data() + std::size_t(w) * h), coarser, centred;
-    GLint k = 0;
-    while (w > 1 && h > 1) {
-        ++k;
-        const std::uint32_t cw = w / 2, ch = h / 2;
-        coarser.resize(std::size_t(cw) * ch);
-        centred.resize(std::size_t(cw) * ch);
-        auto at = [&](std::uint32_t x, std::uint32_t y) {
-            return aligned[std::size_t(y & (h - 1)) * w + (x & (w - 1))];
-        };
-        for (std::uint32_t y = 0; y < ch; ++y)
-            for (std::uint32_t x = 0; x < cw; ++x) {
-                coarser[std::size_t(y) * cw + x] =
-                    std::max({at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1), at(2 * x + 1, 2 * y + 1)});
-                centred[std::size_t(y) * cw + x] =
-                    std::max({at(2 * x - 1, 2 * y - 1), at(2 * x, 2 * y - 1), at(2 * x - 1, 2 * y), at(2 * x, 2 * y)});
-            }
-        glTexImage2D(GL_TEXTURE_2D, k, GL_R32F, GLsizei(cw), GLsizei(ch), 0, GL_RED, GL_FLOAT, centred.data());
-        aligned.swap(coarser);
-        w = cw;
-        h = ch;
+    for (std::size_t k = 0; k < pyramid.levels.size(); ++k) {
+        const height_level &level = pyramid.levels[k];
+        glTexImage2D(GL_TEXTURE_2D, GLint(k), GL_R32F, GLsizei(level.width), GLsizei(level.height), 0, GL_RED, GL_FLOAT,
+                     level.heights.data());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, k);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(pyramid.levels.size() - 1));
 }
 
 void gl_terrain::set_z_scale(float z_scale)
@@ -163,21 +165,30 @@ void gl_terrain::set_z_scale(float z_scale)
     scene_.z_scale = z_scale;
 }
 
-// One index list per level, on a grid of (cells + 3)^2 vertices: the patch's
-// own and the rim around it.
+// Per level, on a grid of (cells + 3)^2 vertices, the patch's own cells and
+// each side of the rim around it (its corners would draw nothing).
 void gl_terrain::build_patches()
 {
     levels_.clear();
     std::vector<std::uint32_t> indices;
     for (std::uint32_t cells = patch_side_; cells >= 2 || (cells == patch_side_ && cells >= 1); cells /= 2) {
         const std::uint32_t side = cells + 3;
-        const auto first = GLsizei(indices.size());
-        for (std::uint32_t r = 0; r + 1 < side; ++r)
-            for (std::uint32_t c = 0; c + 1 < side; ++c) {
-                const std::uint32_t a = r * side + c, b = a + 1, d = a + side, e = d + 1;
-                indices.insert(indices.end(), {a, d, b, b, d, e});
-            }
-        levels_.push_back({cells, first, GLsizei(indices.size()) - first});
+        auto add_cells = [&](std::uint32_t first_row, std::uint32_t rows, std::uint32_t first_column,
+                             std::uint32_t columns) {
+            const auto first = GLsizei(indices.size());
+            for (std::uint32_t r = first_row; r < first_row + rows; ++r)
+                for (std::uint32_t c = first_column; c < first_column + columns; ++c) {
+                    const std::uint32_t a = r * side + c, b = a + 1, d = a + side, e = d + 1;
+                    indices.insert(indices.end(), {a, d, b, b, d, e});
+                }
+            return index_range{first, GLsizei(indices.size()) - first};
+        };
+        patch_level level{cells, add_cells(1, cells, 1, cells), {}};
+        level.rim[west] = add_cells(1, cells, 0, 1);
+        level.rim[east] = add_cells(1, cells, cells + 1, 1);
+        level.rim[north] = add_cells(0, 1, 1, cells);
+        level.rim[south] = add_cells(cells + 1, 1, 1, cells);
+        levels_.push_back(level);
         if (cells == 1)
             break;
     }
@@ -187,7 +198,8 @@ void gl_terrain::build_patches()
                  GL_STATIC_DRAW);
 }
 
-// Both map programs read the heights, their size and scale, and one more texture.
+// Both map programs read the heights, the texture's size, the scale and the
+// samples per texel, and one more texture.
 void gl_terrain::use_with_heights(const gl_program &program, const char *texture_name, GLint unit,
                                   const gl_texture &texture)
 {
@@ -196,8 +208,9 @@ void gl_terrain::use_with_heights(const gl_program &program, const char *texture
     bind_texture(texture_unit(unit), texture);
     glUniform1i(uniform(program, "heights"), heights_unit);
     glUniform1i(uniform(program, texture_name), unit);
-    glUniform2i(uniform(program, "size"), GLint(scene_.width), GLint(scene_.height));
+    glUniform2i(uniform(program, "size"), GLint(scene_.width / spacing_), GLint(scene_.height / spacing_));
     glUniform1f(uniform(program, "z_scale"), scene_.z_scale);
+    glUniform1f(uniform(program, "spacing"), float(spacing_));
 }
 
 void gl_terrain::relight()
@@ -205,7 +218,7 @@ void gl_terrain::relight()
     saved_target restore;
     glBindFramebuffer(GL_FRAMEBUFFER, sunlight_target_.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sunlight_.get(), 0);
-    glViewport(0, 0, GLsizei(scene_.width), GLsizei(scene_.height));
+    glViewport(0, 0, GLsizei(scene_.width / spacing_), GLsizei(scene_.height / spacing_));
     glDisable(GL_DEPTH_TEST);
 
     use_with_heights(sunlight_program_, "colours", colours_unit, colours_);
@@ -269,45 +282,118 @@ bool outside_view(const glm::mat4 &view_projection, glm::vec3 low, glm::vec3 hig
 
 } // namespace
 
+std::vector<gl_terrain::drawn_patch> gl_terrain::patches_in_view(const camera_view &view, int viewport_height) const
+{
+    const glm::mat4 view_projection = view.projection * view.view;
+    const float focal = float(viewport_height) / (2.0f * std::tan(glm::radians(vertical_field_of_view_degrees) / 2.0f));
+    const float z = scene_.z_scale, bottom = rim_bottom(scene_) * z;
+    std::vector<drawn_patch> drawn;
+    for (std::uint32_t r = 0; r < patch_rows_ * std::uint32_t(scene_.tiles()); ++r)
+        for (std::uint32_t c = 0; c < patch_columns_ * std::uint32_t(scene_.tiles()); ++c) {
+            drawn_patch p{0.0f, c, r, 0};
+            const patch_bounds &bounds =
+                patch_bounds_[std::size_t(r % patch_rows_) * patch_columns_ + c % patch_columns_];
+            const glm::vec3 corner = patch_corner(c, r), across = patch_corner(c + 1, r + 1);
+            const float reach = bounds.reach.highest * z;
+            if (outside_view(view_projection, {corner.x, std::min(bottom, reach), corner.z},
+                             {across.x, std::max(bottom, reach), across.z}))
+                continue;
+            const height_range &own = bounds.own;
+            const glm::vec3 low(corner.x, std::min(own.lowest * z, own.highest * z) - 1.0f, corner.z);
+            const glm::vec3 high(across.x, std::max(own.lowest * z, own.highest * z) + 1.0f, across.z);
+            p.distance = std::max(1.0f, glm::distance(view.eye, glm::clamp(view.eye, low, high)));
+            while (std::size_t(p.level) + 1 < levels_.size() &&
+                   float(spacing_ << (p.level + 1)) * focal / p.distance <= detail_pixels)
+                ++p.level;
+            drawn.push_back(p);
+        }
+    return drawn;
+}
+
+// The patch's corner nearest the map's origin, in the world, on the ground plane.
+glm::vec3 gl_terrain::patch_corner(std::uint32_t column, std::uint32_t row) const
+{
+    const float side = float(patch_side_ * spacing_);
+    return {float(column) * side, 0.0f, float(row) * side};
+}
+
+// Whether the eye is above every triangle drawn under it: then no ray meets
+// the ground's underside before its top.
+bool gl_terrain::above_ground(glm::vec3 eye) const
+{
+    const float z = scene_.z_scale;
+    auto top = [z](const height_range &r) { return std::max(r.lowest * z, r.highest * z); };
+    const float side = float(patch_side_ * spacing_);
+    const float columns = float(patch_columns_ * std::uint32_t(scene_.tiles())),
+                rows = float(patch_rows_ * std::uint32_t(scene_.tiles()));
+    if (!(eye.x >= 0.0f && eye.z >= 0.0f && eye.x < columns * side && eye.z < rows * side))
+        return eye.y > top({scene_.lowest, scene_.highest});
+    const auto c = std::uint32_t(eye.x / side) % patch_columns_, r = std::uint32_t(eye.z / side) % patch_rows_;
+    return eye.y > top(patch_bounds_[std::size_t(r) * patch_columns_ + c].reach);
+}
+
 void gl_terrain::draw_terrain(const camera_view &view, int viewport_height)
 {
     glDepthFunc(GL_LESS);
     use_with_heights(terrain_program_, "sunlight", sunlight_unit, sunlight_);
-    const float relief = scene_.highest - scene_.lowest;
-    glUniform1f(uniform(terrain_program_, "rim_bottom"), scene_.lowest - std::max(1.0f, 0.02f * relief));
-    const glm::mat4 view_projection = view.projection * view.view;
-    glUniformMatrix4fv(uniform(terrain_program_, "view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
+    glUniform1f(uniform(terrain_program_, "rim_bottom"), rim_bottom(scene_));
+    glUniformMatrix4fv(uniform(terrain_program_, "view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(view.projection * view.view));
     const GLint origin = uniform(terrain_program_, "origin"), cells = uniform(terrain_program_, "cells"),
                 step = uniform(terrain_program_, "step"), level = uniform(terrain_program_, "level"),
                 tile = uniform(terrain_program_, "tile");
+    bind_texture(tint_unit, tint_);
+    glUniform1i(uniform(terrain_program_, "tint"), tint_unit);
+    glUniform1i(uniform(terrain_program_, "tinted"), tinted_);
+    const brush_ring ring = ring_.value_or(brush_ring{0.0f, 0.0f, 0.0f});
+    glUniform3f(uniform(terrain_program_, "brush"), ring.x, ring.y, ring.radius);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, patch_indices_.get());
 
-    const float focal = float(viewport_height) / (2.0f * std::tan(glm::radians(vertical_field_of_view_degrees) / 2.0f));
-    const std::uint32_t columns = scene_.width / patch_side_, rows = scene_.height / patch_side_;
-    const float z = scene_.z_scale, side = float(patch_side_);
-    for (int t = 0; t < scene_.tiles() * scene_.tiles(); ++t) {
-        const glm::vec2 offset(float((t % scene_.tiles()) * scene_.width), float((t / scene_.tiles()) * scene_.height));
-        glUniform2f(tile, offset.x, offset.y);
-        for (std::uint32_t r = 0; r < rows; ++r)
-            for (std::uint32_t c = 0; c < columns; ++c) {
-                const height_range &range = patch_ranges_[std::size_t(r) * columns + c];
-                const glm::vec3 low(offset.x + float(c) * side, std::min(range.lowest * z, range.highest * z) - 1.0f,
-                                    offset.y + float(r) * side);
-                const glm::vec3 high(low.x + side, std::max(range.lowest * z, range.highest * z) + 1.0f, low.z + side);
-                if (outside_view(view_projection, low, high))
-                    continue;
-                const float distance = std::max(1.0f, glm::distance(view.eye, glm::clamp(view.eye, low, high)));
-                std::size_t k = 0;
-                while (k + 1 < levels_.size() && float(1u << (k + 1)) * focal / distance <= detail_pixels)
-                    ++k;
-                glUniform2i(origin, GLint(c * patch_side_), GLint(r * patch_side_));
-                glUniform1i(cells, GLint(levels_[k].cells));
-                glUniform1i(step, GLint(1u << k));
-                glUniform1i(level, GLint(k));
-                glDrawElements(GL_TRIANGLES, levels_[k].index_count, GL_UNSIGNED_INT,
-                               reinterpret_cast<const void *>(std::uintptr_t(levels_[k].first_index) * 4));
-            }
+    std::vector<drawn_patch> drawn = patches_in_view(view, viewport_height);
+    // Nearest first: the depth test then spares the shading of what they hide.
+    std::sort(drawn.begin(), drawn.end(),
+              [](const drawn_patch &a, const drawn_patch &b) { return a.distance < b.distance; });
+    const std::uint32_t columns = patch_columns_ * std::uint32_t(scene_.tiles()),
+                        rows = patch_rows_ * std::uint32_t(scene_.tiles());
+    std::vector<int> level_at(std::size_t(columns) * rows, -1);
+    for (const drawn_patch &p : drawn)
+        level_at[std::size_t(p.row) * columns + p.column] = p.level;
+    // A rim closes the gap to a neighbour drawn coarser or finer, or not at
+    // all; between patches of one level the heights meet exactly.
+    auto needs_rim = [&](const drawn_patch &p, side s) {
+        const int dc = s == west ? -1 : s == east ? 1 : 0, dr = s == north ? -1 : s == south ? 1 : 0;
+        const std::int64_t c = std::int64_t(p.column) + dc, r = std::int64_t(p.row) + dr;
+        return c < 0 || r < 0 || c >= columns || r >= rows ||
+               level_at[std::size_t(r) * columns + std::size_t(c)] != p.level;
+    };
+
+    if (above_ground(view.eye)) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
     }
+    auto offset_of = [](index_range range) {
+        return reinterpret_cast<const void *>(std::uintptr_t(range.first) * sizeof(std::uint32_t));
+    };
+    for (const drawn_patch &p : drawn) {
+        const patch_level &l = levels_[std::size_t(p.level)];
+        std::array<GLsizei, 5> counts{l.ground.count};
+        std::array<const void *, 5> firsts{offset_of(l.ground)};
+        GLsizei ranges = 1;
+        for (side s : {west, east, north, south})
+            if (needs_rim(p, s)) {
+                counts[std::size_t(ranges)] = l.rim[s].count;
+                firsts[std::size_t(ranges++)] = offset_of(l.rim[s]);
+            }
+        const glm::uvec2 map_patch(p.column % patch_columns_, p.row % patch_rows_);
+        glUniform2f(tile, float((p.column / patch_columns_) * scene_.width),
+                    float((p.row / patch_rows_) * scene_.height));
+        glUniform2i(origin, GLint(map_patch.x * patch_side_), GLint(map_patch.y * patch_side_));
+        glUniform1i(cells, GLint(l.cells));
+        glUniform1i(step, GLint(1u << p.level));
+        glUniform1i(level, p.level);
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(), ranges);
+    }
+    glDisable(GL_CULL_FACE);
 }
 
 } // namespace v_gui

@@ -24,6 +24,16 @@ void terrain_renderer::set_tiled(bool tiled)
     gl_->set_tiled(tiled);
 }
 
+void terrain_renderer::set_tint(const std::uint32_t *argb)
+{
+    gl_->set_tint(argb);
+}
+
+void terrain_renderer::set_brush_ring(std::optional<brush_ring> ring)
+{
+    gl_->set_brush_ring(ring);
+}
+
 const terrain_scene &terrain_renderer::scene() const
 {
     return gl_->scene();

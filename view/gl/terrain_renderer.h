@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "terrain/heightfield.h"
 #include "view/gl/gl_unavailable.h"
@@ -11,6 +13,12 @@ namespace v_gui
 {
 
 class gl_terrain;
+
+// A ring on the ground, `radius` samples around a map point: the brush under
+// the pointer.
+struct brush_ring {
+    float x, y, radius;
+};
 
 // Draws the terrain in 3D with OpenGL 3.3: the heights as a float texture, a
 // grid raised by them, coloured and lit per sample as the 2D view shades it,
@@ -30,6 +38,11 @@ class terrain_renderer
     void set_z_scale(float z_scale);
     void set_tiled(bool tiled);
     const terrain_scene &scene() const;
+    // A tint over the ground, one premultiplied 0xAARRGGBB value per sample
+    // of the map given last, row by row, laid over the colour as the 2D view
+    // lays its overlay; null for none.
+    void set_tint(const std::uint32_t *argb);
+    void set_brush_ring(std::optional<brush_ring> ring);
 
     // Draws into the framebuffer bound now, filling a viewport of width x
     // height pixels from its corner.

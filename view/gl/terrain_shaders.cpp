@@ -16,12 +16,14 @@ void main()
 // The 2D view's normal is (vz, uz, -1) from forward differences, lit by
 // `light` at the angle between them; here the differences are scaled like the
 // 3D relief. The sun is then followed from each sample up the slope of its
-// rays: the closest the ray passes over the ground gives a soft edge.
+// rays: the closest the ray passes over the ground gives a soft edge. One
+// texel is `spacing` samples of the map.
 const char *const sunlight_fragment = R"(#version 330 core
 uniform sampler2D heights;
 uniform sampler2D colours;
 uniform ivec2 size;
 uniform float z_scale;
+uniform float spacing;
 uniform float highest;
 uniform vec3 light;
 uniform vec3 sun;
@@ -37,7 +39,7 @@ float sample_at(ivec2 p)
 float sunlit(vec2 p, float h)
 {
     vec2 along = normalize(sun.xy);
-    float rise = sun.z / length(sun.xy) / z_scale;
+    float rise = sun.z / length(sun.xy) / z_scale * spacing;
     float seen = 1.0;
     float t = 1.5;
     for (int i = 0; i < 48; ++i) {
@@ -45,7 +47,7 @@ float sunlit(vec2 p, float h)
         if (ray > highest)
             break;
         float ground = textureLod(heights, (p + along * t + 0.5) / vec2(size), 0.0).r;
-        seen = min(seen, 6.0 * (ray - ground) * z_scale / t);
+        seen = min(seen, 6.0 * (ray - ground) * z_scale / (t * spacing));
         if (seen <= 0.0)
             return 0.0;
         t += max(1.0, 0.15 * t);
@@ -57,8 +59,8 @@ void main()
 {
     ivec2 p = ivec2(gl_FragCoord.xy);
     float h = sample_at(p);
-    float uz = (h - sample_at(p + ivec2(1, 0))) * z_scale;
-    float vz = (h - sample_at(p + ivec2(0, 1))) * z_scale;
+    float uz = (h - sample_at(p + ivec2(1, 0))) * z_scale / spacing;
+    float vz = (h - sample_at(p + ivec2(0, 1))) * z_scale / spacing;
     vec3 n = vec3(vz, uz, -1.0);
     float d = max(0.0, -dot(n, light) / (length(n) * length(light))) * intensity;
     d = max(d * sunlit(vec2(p), h), 0.01);
@@ -89,8 +91,8 @@ void main()
 }
 )";
 
-// One patch of the grid: `cells` cells of `step` samples (2^level) from
-// `origin`, its heights the maxima of the blocks centred on its vertices
+// One patch of the grid: `cells` cells of `step` texels (2^level) from
+// `origin`, a texel being `spacing` samples of the map, its heights the maxima of the blocks centred on its vertices
 // (mip level `level`), so a far summit keeps its height. A rim of vertices hangs down to below the
 // lowest ground: it closes the gaps to coarser neighbours and the map's sides.
 const char *const terrain_vertex = R"(#version 330 core
@@ -103,6 +105,7 @@ uniform int level;
 uniform vec2 tile;
 uniform float rim_bottom;
 uniform float z_scale;
+uniform float spacing;
 uniform mat4 view_projection;
 out vec2 map;
 out float rim;
@@ -115,18 +118,37 @@ void main()
     float h = on_rim ? rim_bottom : texelFetch(heights, (at & (size - 1)) >> level, level).r;
     rim = on_rim ? 1.0 : 0.0;
     map = (vec2(at) + 0.5) / vec2(size);
-    gl_Position = view_projection * vec4(float(at.x) + tile.x, h * z_scale, float(at.y) + tile.y, 1.0);
+    gl_Position = view_projection * vec4(float(at.x) * spacing + tile.x, h * z_scale, float(at.y) * spacing + tile.y, 1.0);
 }
 )";
 
+// The tint goes over the colour as a premultiplied overlay; the brush's ring
+// inverts the colour along a line about a pixel wide.
 const char *const terrain_fragment = R"(#version 330 core
 uniform sampler2D sunlight;
+uniform sampler2D tint;
+uniform bool tinted;
+uniform ivec2 size;
+uniform float spacing;
+uniform vec3 brush;
 in vec2 map;
 in float rim;
 out vec4 colour;
 void main()
 {
     colour = vec4(texture(sunlight, map).rgb * (1.0 - 0.35 * rim), 1.0);
+    if (tinted) {
+        vec4 over = texture(tint, map);
+        colour.rgb = over.rgb + colour.rgb * (1.0 - over.a);
+    }
+    if (brush.z > 0.0) {
+        vec2 extent = vec2(size) * spacing;
+        vec2 d = (map * vec2(size) - 0.5) * spacing - brush.xy;
+        d -= extent * floor(d / extent + 0.5);
+        float from_ring = abs(length(d) - brush.z);
+        if (from_ring < fwidth(length(d)) && rim == 0.0)
+            colour.rgb = 1.0 - colour.rgb;
+    }
 }
 )";
 

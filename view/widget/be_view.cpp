@@ -221,14 +221,16 @@ void beView::mouseMoveEvent(QMouseEvent *e)
     if (pan_from_ && (e->buttons() & Qt::MiddleButton))
         pan(e->globalPosition().toPoint());
     MouseMoved(e->position());
-    if (stroke_ && (e->buttons() & Qt::LeftButton))
-        sculptMove(e->position());
+    if (stroke_ && (e->buttons() & Qt::LeftButton)) {
+        const QPointF sample = toTerrain(e->position());
+        extendStroke({float(sample.x()), float(sample.y())});
+    }
 }
 
 void beView::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && stroke_)
-        sculptRelease();
+    if (e->button() == Qt::LeftButton)
+        endStroke();
     if (e->button() == Qt::MiddleButton && pan_from_) {
         pan_from_.reset();
         unsetCursor();

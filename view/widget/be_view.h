@@ -78,9 +78,19 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // finished stroke as one stroke line; the brush shows as a circle.
     void setSculptMode(bool on);
     bool sculptMode() const { return sculpt_mode_; }
+    // A stroke at terrain samples, painted on the shown heights as it goes,
+    // from this view or another that shows the terrain: the end sends it as
+    // one stroke line.
+    void beginStroke(platform::point sample);
+    void extendStroke(platform::point sample);
+    void endStroke();
     // View → Mask Overlay: the samples the mask holds out of every run, tinted.
     void setMaskOverlay(bool on);
     bool maskOverlay() const { return mask_overlay_; }
+    // The overlay's tint, one pixel per sample, while it is on (null when
+    // off), and who is told on the GUI thread each time it changes.
+    QImage maskTint() const { return mask_overlay_ ? mask_image_ : QImage(); }
+    void setMaskListener(std::function<void()> listener) { mask_listener_ = std::move(listener); }
 
     std::atomic<bool> point_capture{false};
     std::atomic<std::int32_t> capture_kind{0};
@@ -113,8 +123,6 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void pan(QPoint global);
     void centrePaletteOn(QPointF where);
     void sculptPress(QPointF where);
-    void sculptMove(QPointF where);
-    void sculptRelease();
     void reshadeSamples(const platform::rect &samples);
     QRect brushCircleArea(float x, float y);
     void drawBrushCircle(QPainter &p);
@@ -143,6 +151,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     bool sculpt_mode_ = false;
     bool mask_overlay_ = false;
     QImage mask_image_;
+    std::function<void()> mask_listener_;
     // What mask_image_ shows: the mask's revision and the heights' serial.
     std::uint64_t mask_shown_revision_ = ~std::uint64_t(0);
     std::uint64_t heights_serial_ = 0, mask_shown_serial_ = 0;

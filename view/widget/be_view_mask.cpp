@@ -21,6 +21,8 @@ void beView::setMaskOverlay(bool on)
     mask_shown_revision_ = ~std::uint64_t(0);
     showCurrentTerrain();
     update();
+    if (mask_listener_)
+        mask_listener_();
 }
 
 // Under the engine's lock, from the terrain itself: called while shading.
@@ -48,6 +50,8 @@ void beView::refreshMaskOverlay()
     }
     mask_image_ = std::move(image);
     update();
+    if (mask_listener_)
+        mask_listener_();
 }
 
 void beView::drawMaskOverlay(QPainter &p, const QRect &damaged)

@@ -10,8 +10,8 @@
 #include "view/widget/pixel_rect.h"
 
 // The terrain view's sculpt mode. Positions go through toTerrain, so the
-// zoom applies; a 3D view would hand its picked terrain points to the same
-// sculpt_stroke.
+// zoom applies; the 3D view hands its picked terrain points to the same
+// stroke.
 namespace v_gui
 {
 
@@ -27,27 +27,34 @@ void beView::sculptPress(QPointF where)
 {
     MouseMoved(where);
     const QPointF sample = toTerrain(where);
+    beginStroke({float(sample.x()), float(sample.y())});
+}
+
+void beView::beginStroke(platform::point sample)
+{
     // The mask is read under the engine's lock; while a line holds it, the
     // preview goes unmasked rather than wait.
     {
         std::unique_lock engine(terrainscript::scriptengine()->lock, std::try_to_lock);
-        stroke_.emplace(set_.brush, platform::point{float(sample.x()), float(sample.y())}, shown_heights_,
-                        engine.owns_lock() ? &set_.mask : nullptr);
+        stroke_.emplace(set_.brush, sample, shown_heights_, engine.owns_lock() ? &set_.mask : nullptr);
     }
     reshadeSamples(stroke_->changed());
 }
 
-void beView::sculptMove(QPointF where)
+void beView::extendStroke(platform::point sample)
 {
-    const QPointF sample = toTerrain(where);
-    if (const auto changed = stroke_->extend({float(sample.x()), float(sample.y())}))
+    if (!stroke_)
+        return;
+    if (const auto changed = stroke_->extend(sample))
         reshadeSamples(*changed);
 }
 
 // The preview is only shown: the heights change when the line runs, and the
 // view shades them again from the terrain then.
-void beView::sculptRelease()
+void beView::endStroke()
 {
+    if (!stroke_)
+        return;
     const std::string line = stroke_->line();
     stroke_.reset();
     if (line.empty())

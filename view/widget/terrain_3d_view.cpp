@@ -34,6 +34,7 @@ terrain3dView::terrain3dView(const lambertShader &shader, std::function<void(con
     setFormat(format);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(320, 240);
+    setMouseTracking(true);
 }
 
 terrain3dView::~terrain3dView()
@@ -72,9 +73,20 @@ void terrain3dView::paintGL()
     if (heights_stale_) {
         renderer_->set_heights(heights_);
         heights_stale_ = false;
+        tint_stale_ = true;
+    }
+    if (tint_stale_) {
+        const bool fits = tint_.width() == int(heights_.width()) && tint_.height() == int(heights_.height());
+        renderer_->set_tint(fits ? reinterpret_cast<const std::uint32_t *>(tint_.constBits()) : nullptr);
+        tint_stale_ = false;
     }
     renderer_->set_z_scale(z_scale_);
     renderer_->set_tiled(tiled_);
+    float radius = 0.0f;
+    if (ring_at_ && sculpting() && sculpt_.radius)
+        radius = sculpt_.radius();
+    renderer_->set_brush_ring(radius > 0.0f ? std::optional<brush_ring>({ring_at_->x, ring_at_->y, radius})
+                                            : std::nullopt);
     const qreal ratio = devicePixelRatio();
     renderer_->draw(camera_, int(width() * ratio), int(height() * ratio));
 }
@@ -84,6 +96,13 @@ void terrain3dView::setHeights(const terrainutil::heightfield &hf)
     heights_ = hf;
     scene_ = scene_of(heights_, z_scale_, tiled_);
     heights_stale_ = true;
+    update();
+}
+
+void terrain3dView::setTint(const QImage &tint)
+{
+    tint_ = tint.isNull() ? QImage() : tint.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    tint_stale_ = true;
     update();
 }
 
@@ -121,14 +140,34 @@ std::optional<platform::point> terrain3dView::pointAt(QPointF where) const
     return pick_terrain(heights_, s, pixel_ray(view, float(where.x()), float(where.y()), width(), height()));
 }
 
+void terrain3dView::moveRing(QPointF where)
+{
+    ring_at_ = pointAt(where);
+    update();
+}
+
 void terrain3dView::mousePressEvent(QMouseEvent *e)
 {
     press_at_ = last_at_ = e->position().toPoint();
     dragged_ = false;
+    if (sculpting() && e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier)) {
+        moveRing(e->position());
+        if (ring_at_) {
+            stroking_ = true;
+            sculpt_.begin(*ring_at_);
+        }
+    }
 }
 
 void terrain3dView::mouseMoveEvent(QMouseEvent *e)
 {
+    if (sculpting())
+        moveRing(e->position());
+    if (stroking_) {
+        if (ring_at_)
+            sculpt_.extend(*ring_at_);
+        return;
+    }
     const QPoint at = e->position().toPoint();
     const QPoint delta = at - last_at_;
     last_at_ = at;
@@ -157,10 +196,32 @@ void terrain3dView::mouseMoveEvent(QMouseEvent *e)
 
 void terrain3dView::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (stroking_ && e->button() == Qt::LeftButton) {
+        stroking_ = false;
+        sculpt_.end();
+        return;
+    }
     if (e->button() != Qt::LeftButton || dragged_ || (e->modifiers() & Qt::ShiftModifier))
         return;
     if (const auto point = pointAt(e->position()))
         picked_(*point);
+}
+
+void terrain3dView::leaveEvent(QEvent *e)
+{
+    QOpenGLWidget::leaveEvent(e);
+    ring_at_.reset();
+    update();
+}
+
+// A window closed under a drag still ends its stroke as a line.
+void terrain3dView::hideEvent(QHideEvent *e)
+{
+    QOpenGLWidget::hideEvent(e);
+    if (stroking_) {
+        stroking_ = false;
+        sculpt_.end();
+    }
 }
 
 void terrain3dView::wheelEvent(QWheelEvent *e)

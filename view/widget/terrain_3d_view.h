@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QPoint>
 
@@ -17,9 +18,20 @@
 namespace v_gui
 {
 
+// What a drag on the terrain paints through while `active` says sculpt mode
+// is on: the terrain points under the pointer, and the brush's radius for
+// the ring shown under it.
+struct sculpt_hooks {
+    std::function<bool()> active;
+    std::function<float()> radius;
+    std::function<void(platform::point)> begin, extend;
+    std::function<void()> end;
+};
+
 // The terrain in 3D in an OpenGL widget. The left button orbits, the middle
 // button or Shift with the left pans, the wheel zooms; a click without a
-// drag picks the terrain point under the pointer.
+// drag picks the terrain point under the pointer. In sculpt mode a left
+// drag that starts on the terrain paints instead.
 class terrain3dView : public QOpenGLWidget
 {
   public:
@@ -35,6 +47,10 @@ class terrain3dView : public QOpenGLWidget
     // Multiplies the vertical scale.
     void scaleHeights(float factor);
     void setTiled(bool tiled);
+    // Premultiplied ARGB, one pixel per sample of the heights, laid over the
+    // ground; a null image for none.
+    void setTint(const QImage &tint);
+    void setSculptHooks(sculpt_hooks hooks) { sculpt_ = std::move(hooks); }
 
     const orbit_camera &camera() const { return camera_; }
     // The heights shown now, and what the camera sees of them.
@@ -52,9 +68,14 @@ class terrain3dView : public QOpenGLWidget
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
   private:
     void releaseRenderer();
+    bool sculpting() const { return sculpt_.active && sculpt_.active(); }
+    // The brush's ring follows the pointer over the terrain.
+    void moveRing(QPointF where);
 
     const lambertShader &shader_;
     std::function<void(const std::string &)> failed_;
@@ -65,6 +86,11 @@ class terrain3dView : public QOpenGLWidget
     // Of the heights; the scale and tiling are the view's own.
     terrain_scene scene_;
     bool heights_stale_ = true;
+    QImage tint_;
+    bool tint_stale_ = true;
+    sculpt_hooks sculpt_;
+    std::optional<platform::point> ring_at_;
+    bool stroking_ = false;
     orbit_camera camera_;
     float z_scale_ = 1.0f;
     bool tiled_ = false;

@@ -17,6 +17,7 @@ namespace
 // Often enough to see a run grow; the run copies no more often than this anyway.
 constexpr int live_poll_ms = 200;
 constexpr float height_step = 1.25f;
+constexpr int preview_ms = 100;
 
 // Why no OpenGL 3.3 core context can be had here, if it cannot.
 std::optional<std::string> missing_opengl()
@@ -96,6 +97,32 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
             terrain_->setHeights(view_.shownHeights());
         });
         connect(&live_timer_, &QTimer::timeout, this, &terrain3dWindow::takeLiveCopy);
+        view_.setMaskListener([this] { terrain_->setTint(view_.maskTint()); });
+        terrain_->setTint(view_.maskTint());
+        // The stroke paints the 2D view's preview; this view shows it as it
+        // grows, a few times a second, as a copy of the whole map costs.
+        preview_timer_.setSingleShot(true);
+        preview_timer_.setInterval(preview_ms);
+        connect(&preview_timer_, &QTimer::timeout, this, [this] { terrain_->setHeights(view_.shownHeights()); });
+        auto show_preview = [this] {
+            if (!preview_timer_.isActive())
+                preview_timer_.start();
+        };
+        terrain_->setSculptHooks({[this] { return view_.sculptMode(); },
+                                  [this] {
+                                      float radius = 0.0f;
+                                      view_.workingSet().brush.get_float_property("radius", &radius);
+                                      return radius;
+                                  },
+                                  [this, show_preview](platform::point p) {
+                                      view_.beginStroke(p);
+                                      show_preview();
+                                  },
+                                  [this, show_preview](platform::point p) {
+                                      view_.extendStroke(p);
+                                      show_preview();
+                                  },
+                                  [this] { view_.endStroke(); }});
     }
 }
 
@@ -103,6 +130,7 @@ terrain3dWindow::~terrain3dWindow()
 {
     view_.workingSet().live.set_watched(false);
     view_.setShadedListener(nullptr);
+    view_.setMaskListener(nullptr);
 }
 
 void terrain3dWindow::showReason(const std::string &why)

@@ -48,7 +48,7 @@ class terrain3dWindow : public QWidget
     terrain3dView *terrain_ = nullptr;
     QLabel *reason_;
     QLabel *readout_;
-    QTimer live_timer_;
+    QTimer live_timer_, preview_timer_;
 };
 
 } // namespace v_gui

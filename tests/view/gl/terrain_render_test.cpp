@@ -192,3 +192,58 @@ TEST_F(render_test, SameInputsGiveTheSameImage)
     EXPECT_TRUE(
         std::equal(first->bits(), first->bits() + first->bytes_per_row() * std::size_t(height), second->bits()));
 }
+
+// Under the ground the view shows its underside, as it does from above: what
+// faces away from an eye above the ground is never what the eye sees.
+TEST_F(render_test, GroundSeenFromBelowIsDrawnToo)
+{
+    SKIP_WITHOUT_GL();
+    for (const float elevation : {35.0f, -35.0f}) {
+        v_gui::render_request request = small_request();
+        request.camera.elevation_degrees = elevation;
+        const auto image = render(request);
+        ASSERT_TRUE(image);
+        const v_gui::camera_view view = view_of(request, scene_of(*set.hf, request));
+        const glm::vec2 middle = *v_gui::project(view, v_gui::world_point(512.0f, 512.0f, 100.0f, 1.0f), width, height);
+        EXPECT_FALSE(is_sky(colour_at(*image, int(middle.x), int(middle.y)))) << "elevation " << elevation;
+    }
+}
+
+// A map too big for the texture goes to it as every second sample: drawn, it
+// is the same scene as the map of half the side holding those samples, with
+// half the relief, and the camera as far in map widths.
+TEST_F(render_test, ABigMapLooksAsItsEverySecondSampleDoes)
+{
+    SKIP_WITHOUT_GL();
+    auto hill = [](float u, float v) {
+        const float du = u - 2800.0f, dv = v - 1500.0f;
+        return 100.0f + 600.0f * std::exp(-(du * du + dv * dv) / (2.0f * 400.0f * 400.0f)) +
+               20.0f * std::sin(u * 0.05f) * std::cos(v * 0.07f);
+    };
+    terrainutil::heightfield big(8192, 8192), half(4096, 4096);
+    for (std::uint32_t y = 0; y < 8192; ++y)
+        for (std::uint32_t x = 0; x < 8192; ++x)
+            big.data()[std::size_t(y) * 8192 + x] = hill(float(x) / 2.0f, float(y) / 2.0f);
+    for (std::uint32_t y = 0; y < 4096; ++y)
+        for (std::uint32_t x = 0; x < 4096; ++x)
+            half.data()[std::size_t(y) * 4096 + x] = hill(float(x), float(y));
+
+    v_gui::render_request request = small_request();
+    request.camera = {30.0f, 25.0f, 1.2f, 0.0f, 0.0f};
+    std::string why;
+    const auto drawn_big = v_gui::render_headless(big, set.shader, request, why);
+    request.z_scale = 0.5f;
+    const auto drawn_half = v_gui::render_headless(half, set.shader, request, why);
+    ASSERT_TRUE(drawn_big && drawn_half) << why;
+
+    int alike = 0, hill_pixels = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const rgb a = colour_at(*drawn_big, x, y), b = colour_at(*drawn_half, x, y);
+            alike += std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+            hill_pixels += !is_sky(b) && b.g < b.r + 40;
+        }
+    EXPECT_GT(alike, width * height * 98 / 100);
+    // Not alike by being plain: the hill's slopes take a good part of the picture.
+    EXPECT_GT(hill_pixels, width * height / 50);
+}

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sstream>
+#include <vector>
+
 #include <QOpenGLWidget>
 #include <QWheelEvent>
 
 #include "script/object_manager.h"
 #include "shell/editor_fixture.h"
+#include "terrain/sculpt/brush.h"
 #include "view/gl/orbit_camera.h"
 
 namespace
@@ -50,6 +54,29 @@ class Window3d : public editor_test
         QImage image = terrain().grabFramebuffer();
         image.save(QString::fromStdString("/tmp/vellacor-" + name + ".png"));
         return image;
+    }
+    // Close enough that a pixel is less than a sample.
+    void come_closer()
+    {
+        const QPointF middle(terrain().width() / 2.0, terrain().height() / 2.0);
+        QWheelEvent closer(middle, terrain().mapToGlobal(middle), QPoint(), QPoint(0, 120 * 15), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&terrain(), &closer);
+    }
+    // Where map point (x, y) on the ground shows in the window now.
+    QPoint pixel_of(float x, float y)
+    {
+        const v_gui::camera_view seen = v_gui::camera_matrices(terrain().camera(), terrain().scene(),
+                                                               float(terrain().width()) / float(terrain().height()));
+        const auto p = v_gui::project(seen, v_gui::world_point(x, y, terrain().heights().heightat(x, y), 1.0f),
+                                      terrain().width(), terrain().height());
+        EXPECT_TRUE(p);
+        return p ? QPoint(int(std::lround(p->x)), int(std::lround(p->y))) : QPoint();
+    }
+    void send_mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, QPointF(at), terrain().mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&terrain(), &e);
     }
     void build_peak()
     {
@@ -162,4 +189,134 @@ TEST_F(Window3d, KeysTileTheMapScaleTheHeightsAndResetTheView)
     EXPECT_EQ(terrain().camera().azimuth_degrees, 45.0f);
     EXPECT_FLOAT_EQ(terrain().zScale(), 1.0f);
     EXPECT_EQ(picture("3d-reset"), single);
+}
+
+// Points of a stroke line: "stroke X,Y X,Y ...".
+std::vector<platform::point> stroke_points(const std::string &line)
+{
+    std::vector<platform::point> points;
+    std::istringstream words(line.substr(line.find(' ') + 1));
+    for (std::string word; words >> word;) {
+        platform::point p{};
+        if (std::sscanf(word.c_str(), "%f,%f", &p.x, &p.y) == 2)
+            points.push_back(p);
+    }
+    return points;
+}
+
+TEST_F(Window3d, InSculptModeADragOnTheTerrainPaintsOneStrokeLine)
+{
+    enter("use \"brush\"");
+    enter("set \"strength\" = 3.0");
+    enter("release");
+    window.sculpt_mode_action->setChecked(true);
+    come_closer();
+    const QPoint from = pixel_of(480.0f, 560.0f), middle = pixel_of(520.0f, 560.0f), to = pixel_of(560.0f, 560.0f);
+    send_mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, middle, Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    send_mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    // The orbit stays put while painting.
+    EXPECT_EQ(terrain().camera().azimuth_degrees, 45.0f);
+
+    ASSERT_TRUE(gui_test::eventually(
+        [&] { return prompt_back() && console().text().find("stroke ") != std::string::npos; }, 60000))
+        << console().text();
+    const std::string text = console().text();
+    const std::size_t at = text.rfind("stroke ");
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(text.find("stroke "), at) << "one stroke line";
+    const std::vector<platform::point> path = stroke_points(line);
+    ASSERT_GE(path.size(), 2u) << line;
+    EXPECT_NEAR(path.front().x, 480.0f, 1.0f);
+    EXPECT_NEAR(path.front().y, 560.0f, 1.0f);
+    // The last point is picked on the ground the stroke raised as it went.
+    EXPECT_NEAR(path.back().x, 560.0f, 4.0f) << line;
+    EXPECT_NEAR(path.back().y, 560.0f, 4.0f) << line;
+
+    terrainutil::heightfield expected(1024, 1024, 100.0f);
+    terrainutil::brush b;
+    b.set_float_property("strength", 3.0f);
+    b.stroke(expected, path, {});
+    EXPECT_TRUE(same_heights(terrain_now(), expected));
+    EXPECT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), expected); }));
+}
+
+TEST_F(Window3d, InSculptModeTheBrushShowsAsARingUnderThePointer)
+{
+    enter("use \"brush\"");
+    enter("set \"radius\" = 30.0");
+    enter("release");
+    come_closer();
+    const QPoint centre = pixel_of(512.0f, 512.0f);
+    window.sculpt_mode_action->setChecked(true);
+    send_mouse(QEvent::MouseMove, centre, Qt::NoButton);
+    const QImage ring = picture("3d-ring");
+    window.sculpt_mode_action->setChecked(false);
+    terrain().update();
+    const QImage plain = picture("3d-no-ring");
+    EXPECT_EQ(ring.pixel(centre), plain.pixel(centre));
+    // Around the circle on the ground, and nowhere else, the colour is inverted.
+    int changed = 0;
+    for (int y = 0; y < ring.height(); ++y)
+        for (int x = 0; x < ring.width(); ++x)
+            changed += ring.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_GT(changed, 100);
+    for (int i = 0; i < 16; ++i) {
+        const float angle = float(i) * 3.14159265f / 8.0f;
+        const QPoint on = pixel_of(512.0f + 30.0f * std::cos(angle), 512.0f + 30.0f * std::sin(angle));
+        bool inverted = false;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor a = ring.pixelColor(on + QPoint(dx, dy)), b = plain.pixelColor(on + QPoint(dx, dy));
+                inverted =
+                    inverted || (std::abs(a.red() + b.red() - 255) <= 2 && std::abs(a.green() + b.green() - 255) <= 2);
+            }
+        EXPECT_TRUE(inverted) << "angle " << i;
+    }
+    int far_changed = 0;
+    for (const QPoint p : {centre + QPoint(0, 5), pixel_of(600.0f, 512.0f), pixel_of(512.0f, 420.0f)})
+        far_changed += ring.pixel(p) != plain.pixel(p);
+    EXPECT_EQ(far_changed, 0);
+}
+
+TEST_F(Window3d, TheMaskOverlayTintsWhatTheMaskHoldsOut)
+{
+    enter("use \"brush\"");
+    enter("set \"radius\" = 60.0");
+    enter("set \"hardness\" = 1.0");
+    enter("mask-paint 512,512");
+    enter("release");
+    enter("use \"mask\"");
+    enter("set \"source\" = \"painted\"");
+    enter("release");
+    const QImage plain = picture("3d-unmasked");
+    const QPoint in = pixel_of(512.0f, 512.0f), out = pixel_of(300.0f, 700.0f);
+    window.mask_overlay_action->setChecked(true);
+    ASSERT_TRUE(gui_test::eventually([&] { return picture("3d-mask") != plain; }));
+    const QImage tinted = picture("3d-mask");
+    EXPECT_EQ(tinted.pixel(in), plain.pixel(in)) << "masked in";
+    // As the 2D view lays its overlay: red at 120 of 255 over the colour.
+    const QColor under = plain.pixelColor(out), over = tinted.pixelColor(out);
+    EXPECT_NEAR(over.red(), 120 + under.red() * 135 / 255, 2);
+    EXPECT_NEAR(over.green(), under.green() * 135 / 255, 2);
+    EXPECT_NEAR(over.blue(), under.blue() * 135 / 255, 2);
+    window.mask_overlay_action->setChecked(false);
+    EXPECT_TRUE(gui_test::eventually([&] { return picture("3d-mask-off") == plain; }));
+    enter("use \"mask\"");
+    enter("set \"source\" = \"none\"");
+    enter("release");
+}
+
+TEST_F(Window3d, AStrokeCutShortByClosingTheWindowStillEndsAsOneLine)
+{
+    window.sculpt_mode_action->setChecked(true);
+    come_closer();
+    send_mouse(QEvent::MouseButtonPress, pixel_of(480.0f, 560.0f), Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, pixel_of(540.0f, 560.0f), Qt::LeftButton);
+    window.view_3d->close();
+    ASSERT_TRUE(gui_test::eventually(
+        [&] { return prompt_back() && console().text().find("stroke ") != std::string::npos; }, 60000))
+        << console().text();
+    EXPECT_GT(terrain_now().heightat(480.0f, 560.0f), 100.0f);
 }
