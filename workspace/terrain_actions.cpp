@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include "platform/atomic_write.h"
@@ -42,10 +43,16 @@ action_result terrain_actions::smooth()
     });
 }
 
-action_result terrain_actions::new_terrain()
+action_result terrain_actions::new_terrain(terrain_size size)
 {
-    return record("new terrain", new_terrain_lines, [&](std::string &) {
-        *set_.hf = terrainutil::heightfield();
+    return record("new terrain", new_terrain_lines, [&](std::string &error) {
+        try {
+            *set_.hf = flat_terrain(size);
+        } catch (const std::bad_alloc &) {
+            error = "not enough memory for a terrain of " + std::to_string(size.width) + " x " +
+                    std::to_string(size.height) + " samples";
+            return false;
+        }
         return true;
     });
 }

@@ -46,8 +46,9 @@ class terrain_actions
 
     // Smooths the whole terrain.
     action_result smooth();
-    // The terrain as the program starts with it, as the step "new terrain".
-    action_result new_terrain();
+    // A flat terrain of `size`, as the program starts with it, as the step
+    // "new terrain".
+    action_result new_terrain(terrain_size size = {});
     // The heightmap file.
     action_result open(const std::string &path);
     action_result save(const std::string &path) const;

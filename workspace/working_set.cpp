@@ -44,7 +44,7 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     });
     e.register_op(list_keyword, list_op.get());
 
-    hf = std::make_unique<terrainutil::heightfield>(size.width, size.height, 100.0f);
+    hf = std::make_unique<terrainutil::heightfield>(flat_terrain(size));
     bitmap = std::make_unique<platform::image_buffer>(platform::rect{0, 0, 1024, 1024});
     // The fractalizer's constructor reads the map's size through hfMgr.
     _height_field_ = hf.get();

@@ -15,17 +15,12 @@
 #include "view/view_commands.h"
 #include "workspace/live_heights.h"
 #include "workspace/sculpt_commands.h"
+#include "workspace/terrain_size.h"
 
 namespace v_gui
 {
 
 inline constexpr const char *view_object_name = "bitmap-editor-view";
-
-// The sides of a new terrain, each a power of two.
-struct terrain_size {
-    std::uint32_t width = 1024;
-    std::uint32_t height = 1024;
-};
 
 // The view's registry entry where the view is not a script object itself:
 // it has no properties, and applying it does nothing.
