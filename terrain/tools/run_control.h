@@ -77,6 +77,10 @@ class observer_pair : public run_observer
     {
         return first_.keeps_terrain() ? first_.put_back(hf) : second_.put_back(hf);
     }
+    const float *kept_heights() const override
+    {
+        return first_.keeps_terrain() ? first_.kept_heights() : second_.kept_heights();
+    }
     void next_run_replays_as(const std::string &lines) override
     {
         first_.next_run_replays_as(lines);
