@@ -67,9 +67,11 @@ std::vector<sample_rect> view_picture::samplesChanged(const sample_rect &samples
         {samples.left - 1, samples.top - 1, samples.right, samples.bottom}, heights_->width(), heights_->height());
     for (const sample_rect &piece : pieces) {
         if (fitsWhole()) {
-            // With every repeat of the terrain the working set's picture holds.
-            for (std::int64_t y = piece.top; y < whole_.height(); y += heights_->height())
-                for (std::int64_t x = piece.left; x < whole_.width(); x += heights_->width())
+            // With every repeat of the terrain a whole shading draws, which
+            // ends before the picture's last column and row.
+            const platform::rect shaded = whole_.bounds();
+            for (std::int64_t y = piece.top; y < std::int64_t(shaded.bottom); y += heights_->height())
+                for (std::int64_t x = piece.left; x < std::int64_t(shaded.right); x += heights_->width())
                     shader_.Shade(&whole_, heights_,
                                   {float(x), float(y), float(x + piece.right - piece.left + 1),
                                    float(y + piece.bottom - piece.top + 1)});
