@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/atomic_write.h"
@@ -120,7 +121,18 @@ platform::image_buffer terrain_actions::shaded_image() const
 
 action_result terrain_actions::export_image(const std::string &path) const
 {
-    return export_image(shaded_image(), path);
+    std::optional<platform::image_buffer> shaded;
+    try {
+        shaded.emplace(shaded_image());
+    } catch (const std::bad_alloc &) {
+        return {false, no_room_for_image(path)};
+    }
+    return export_image(std::move(*shaded), path);
+}
+
+std::string terrain_actions::no_room_for_image(const std::string &path)
+{
+    return "cannot write " + path + ": not enough memory for the shaded image";
 }
 
 action_result terrain_actions::export_image(platform::image_buffer &&shaded, const std::string &path)

@@ -41,7 +41,8 @@ class working_set
   public:
     // Builds in the terrain view's order, overwriting any entries of the same
     // names. `view_object` is entered as "bitmap-editor-view"; without one the
-    // set's own inert object is. The terrain starts flat at 100.0 at `size`.
+    // set's own inert object is. The terrain starts flat at 100.0 at `size`;
+    // std::bad_alloc, with nothing registered, when there is no room for it.
     explicit working_set(point_capture_target &view, terrainscript::script_object *view_object = nullptr,
                          terrain_size size = {});
     working_set(const working_set &) = delete;
