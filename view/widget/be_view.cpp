@@ -61,12 +61,6 @@ QString two_decimals(float v)
     return QString::fromLatin1(text);
 }
 
-bool same_samples(const terrainutil::heightfield &a, const terrainutil::heightfield &b)
-{
-    return a.width() == b.width() && a.height() == b.height() &&
-           std::memcmp(a.data(), b.data(), std::size_t(a.width()) * a.height() * sizeof(float)) == 0;
-}
-
 QRect around(float x, float y, float reach)
 {
     return pixel_rect(x - reach, y - reach, x + reach, y + reach);
@@ -125,16 +119,7 @@ void beView::reshadeIfStale()
     if (!set_.hf->dirty)
         return;
     set_.hf->dirty = false;
-    if (!shaded_ || !same_samples(*set_.hf, shown_heights_)) {
-        // Copied whole before the old copy goes, so that a failure leaves
-        // the picture as it was.
-        try {
-            terrainutil::heightfield copy = *set_.hf;
-            shown_heights_ = std::move(copy);
-        } catch (const std::bad_alloc &) {
-            reportShortOfMemory("a copy of the terrain to show");
-            return;
-        }
+    if (takeHeights()) {
         picture_.show(shown_heights_);
         short_of_memory_ = false;
         shaded_ = true;
@@ -146,6 +131,29 @@ void beView::reshadeIfStale()
     // Told even of heights put back as they were: it may show a run's copy since.
     if (shaded_listener_)
         shaded_listener_();
+}
+
+// Whether the heights shown changed. A terrain of the size shown is copied
+// over the old copy, with no allocation; another is copied whole before the
+// old copy goes, so that a failure leaves the picture as it was.
+bool beView::takeHeights()
+{
+    const terrainutil::heightfield &hf = *set_.hf;
+    if (shaded_ && hf.width() == shown_heights_.width() && hf.height() == shown_heights_.height()) {
+        const std::size_t samples = std::size_t(hf.width()) * hf.height();
+        if (std::memcmp(hf.data(), shown_heights_.data(), sizeof(float) * samples) == 0)
+            return false;
+        std::copy_n(hf.data(), samples, shown_heights_.data());
+        return true;
+    }
+    try {
+        terrainutil::heightfield copy = hf;
+        shown_heights_ = std::move(copy);
+    } catch (const std::bad_alloc &) {
+        reportShortOfMemory("a copy of the terrain to show");
+        return false;
+    }
+    return true;
 }
 
 void beView::paintEvent(QPaintEvent *e)

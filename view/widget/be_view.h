@@ -103,6 +103,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     };
 
     void reshadeIfStale();
+    bool takeHeights();
     void MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks);
     void MouseMoved(QPointF where);
     QString heightReadout(float x, float y) const;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/status_sink.h"
+#include "platform/worker_pool.h"
 
 namespace v_gui
 {
@@ -94,12 +95,13 @@ std::vector<sample_rect> view_picture::samplesChanged(const sample_rect &samples
     return pieces;
 }
 
-// Every step-th sample for a view of `zoom`: at least one pixel a sample.
+// Every step-th sample for a view of `zoom`: about one pixel a sample or more,
+// so that no more is shaded than is seen.
 std::uint32_t view_picture::stepFor(double zoom) const
 {
     const std::uint32_t most = std::min(heights_->width(), heights_->height());
     std::uint32_t step = 1;
-    while (step < most && 2.0 * step * zoom <= 1.0)
+    while (step < most && 2.0 * step * zoom <= 1.0 + 1.0 / 8)
         step *= 2;
     return step;
 }
@@ -120,19 +122,39 @@ void view_picture::shadeInto(tile &t, const tile_key &key, const sample_rect &pi
                     4 * std::size_t(part.width()));
 }
 
-view_picture::tile &view_picture::shaded(const tile_key &key)
+// The tiles under the keys, those not kept yet made and shaded together, a
+// tile to a thread. Null where there was no memory for one.
+std::vector<view_picture::tile *> view_picture::shaded(const std::vector<tile_key> &keys)
 {
-    auto found = tiles_.find(key);
-    if (found != tiles_.end())
-        return *found->second;
-    const std::uint64_t span = std::uint64_t(tile_side) * key.step;
-    const auto columns =
-        std::uint32_t(std::min<std::uint64_t>(tile_side, (heights_->width() - key.column * span) / key.step));
-    const auto rows =
-        std::uint32_t(std::min<std::uint64_t>(tile_side, (heights_->height() - key.row * span) / key.step));
-    auto made = std::make_unique<tile>(columns, rows);
-    shadeInto(*made, key, {0, 0, columns - 1, rows - 1});
-    return *tiles_.emplace(key, std::move(made)).first->second;
+    std::vector<tile *> found(keys.size(), nullptr);
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto kept = tiles_.find(keys[i]);
+        if (kept != tiles_.end()) {
+            found[i] = kept->second.get();
+            continue;
+        }
+        const tile_key &key = keys[i];
+        const std::uint64_t span = std::uint64_t(tile_side) * key.step;
+        const auto columns =
+            std::uint32_t(std::min<std::uint64_t>(tile_side, (heights_->width() - key.column * span) / key.step));
+        const auto rows =
+            std::uint32_t(std::min<std::uint64_t>(tile_side, (heights_->height() - key.row * span) / key.step));
+        try {
+            auto made = std::make_unique<tile>(columns, rows);
+            found[i] = made.get();
+            tiles_.emplace(key, std::move(made));
+            missing.push_back(i);
+        } catch (const std::bad_alloc &) {
+            found[i] = nullptr;
+        }
+    }
+    platform::parallel_for(missing.size(), [&](std::size_t m) {
+        const tile_key &key = keys[missing[m]];
+        const std::int64_t span = std::int64_t(tile_side) * key.step;
+        shader_.ShadeSampled(&found[missing[m]]->pixels, *heights_, key.column * span, key.row * span, key.step, 1);
+    });
+    return found;
 }
 
 // Drops the tiles drawn longest ago beyond the number kept, never one of the
@@ -178,19 +200,26 @@ bool view_picture::draw(QPainter &p, const QRect &damaged, double zoom)
     if (!(left < right && top < bottom))
         return true;
     ++draws_;
-    bool complete = true;
+    std::vector<tile_key> keys;
     for (auto row = std::uint32_t(top / span); row < std::uint32_t(std::ceil(bottom / span)); ++row)
-        for (auto column = std::uint32_t(left / span); column < std::uint32_t(std::ceil(right / span)); ++column) {
-            try {
-                tile &t = shaded({step, column, row});
-                t.drawn = draws_;
-                p.drawImage(QRectF(column * span * zoom, row * span * zoom, t.pixels.width() * step * zoom,
-                                   t.pixels.height() * step * zoom),
-                            t.image);
-            } catch (const std::bad_alloc &) {
-                complete = false;
-            }
+        for (auto column = std::uint32_t(left / span); column < std::uint32_t(std::ceil(right / span)); ++column)
+            keys.push_back({step, column, row});
+    const std::vector<tile *> tiles = shaded(keys);
+    bool complete = true;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        tile *t = tiles[i];
+        if (!t) {
+            complete = false;
+            continue;
         }
+        t->drawn = draws_;
+        // On whole pixels, so that neighbouring tiles meet without a seam.
+        const double x = keys[i].column * span, y = keys[i].row * span;
+        const QPoint from(int(std::lround(x * zoom)), int(std::lround(y * zoom)));
+        const QPoint to(int(std::lround((x + double(t->pixels.width()) * step) * zoom)),
+                        int(std::lround((y + double(t->pixels.height()) * step) * zoom)));
+        p.drawImage(QRect(from, to - QPoint(1, 1)), t->image);
+    }
     keepNewest();
     return complete;
 }

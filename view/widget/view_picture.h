@@ -61,7 +61,7 @@ class view_picture
 
     bool fitsWhole() const;
     std::uint32_t stepFor(double zoom) const;
-    tile &shaded(const tile_key &key);
+    std::vector<tile *> shaded(const std::vector<tile_key> &keys);
     void shadeInto(tile &t, const tile_key &key, const sample_rect &pixels);
     void keepNewest();
 
