@@ -4,9 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -170,8 +170,7 @@ TEST_F(NewTerrainWithoutRoom, IsOneLineAndTheTerrainAsItWas)
 {
     if (!address_space_limits_work)
         GTEST_SKIP() << "address space limits do not work under the sanitizers";
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const std::string said = message_from_child([&]() -> std::optional<std::string> {
         // Nothing may escape into the test program's own run.
         try {
             v_gui::edit_history history(nullptr, nullptr, true);
@@ -183,21 +182,18 @@ TEST_F(NewTerrainWithoutRoom, IsOneLineAndTheTerrainAsItWas)
             const rlim_t limit = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
             const rlimit l{limit, limit};
             if (::setrlimit(RLIMIT_AS, &l) != 0)
-                ::_exit(3);
+                return "no limit";
             const v_gui::action_result made = actions.new_terrain({16384, 16384});
-            const bool reported =
-                !made.done && made.error == "not enough memory for a terrain of 16384 x 16384 samples";
-            const bool kept = same_heights(*set.hf, before) && history.current_names().undo.empty();
-            ::_exit(reported && kept ? 0 : reported ? 2 : 1);
+            if (made.done)
+                return "made";
+            if (!same_heights(*set.hf, before) || !history.current_names().undo.empty())
+                return "changed: " + made.error;
+            return made.error;
         } catch (...) {
-            ::_exit(4);
+            return "threw";
         }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: not reported as no room; 2: the terrain or the history changed; 4: it threw";
+    });
+    EXPECT_EQ(said, "not enough memory for a terrain of 16384 x 16384 samples");
 }
 
 } // namespace
