@@ -110,11 +110,6 @@ void view_picture::shadeInto(tile &t, const tile_key &key, const sample_rect &pi
 {
     const std::int64_t span = std::int64_t(tile_side) * key.step;
     const std::int64_t x = key.column * span + pixels.left * key.step, y = key.row * span + pixels.top * key.step;
-    if (pixels.left == 0 && pixels.top == 0 && pixels.right == t.pixels.width() - 1 &&
-        pixels.bottom == t.pixels.height() - 1) {
-        shader_.ShadeSampled(&t.pixels, *heights_, x, y, key.step);
-        return;
-    }
     platform::image_buffer part({0, 0, float(pixels.right - pixels.left), float(pixels.bottom - pixels.top)});
     shader_.ShadeSampled(&part, *heights_, x, y, key.step);
     for (int row = 0; row < part.height(); ++row)
@@ -128,6 +123,7 @@ std::vector<view_picture::tile *> view_picture::shaded(const std::vector<tile_ke
 {
     std::vector<tile *> found(keys.size(), nullptr);
     std::vector<std::size_t> missing;
+    missing.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         auto kept = tiles_.find(keys[i]);
         if (kept != tiles_.end()) {
@@ -142,13 +138,16 @@ std::vector<view_picture::tile *> view_picture::shaded(const std::vector<tile_ke
             std::uint32_t(std::min<std::uint64_t>(tile_side, (heights_->height() - key.row * span) / key.step));
         try {
             auto made = std::make_unique<tile>(columns, rows);
-            found[i] = made.get();
+            tile *t = made.get();
             tiles_.emplace(key, std::move(made));
+            found[i] = t;
             missing.push_back(i);
         } catch (const std::bad_alloc &) {
-            found[i] = nullptr;
+            tiles_.erase(key);
         }
     }
+    if (missing.empty())
+        return found;
     platform::parallel_for(missing.size(), [&](std::size_t m) {
         const tile_key &key = keys[missing[m]];
         const std::int64_t span = std::int64_t(tile_side) * key.step;
