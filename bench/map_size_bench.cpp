@@ -1,7 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/worker_pool.h"
 #include "reference/random_terrain.h"
+#include "terrain/droplet_erosion.h"
+#include "terrain/hydraulic_erosion.h"
 #include "terrain/rain_sweep.h"
+#include "terrain/thermal_erosion.h"
 #include "view/lambert_shader.h"
 
 namespace
@@ -9,6 +17,15 @@ namespace
 
 // How the whole-map kernels grow with the map: each reports its cost per
 // sample, which should stay flat as the side grows from 1024 to 16384.
+// 16384 a side takes minutes and, for the hydraulic model, 12 GiB: it runs
+// only with VELLACOR_BENCH_16384=1 in the environment.
+std::vector<std::int64_t> sides()
+{
+    const char *largest = std::getenv("VELLACOR_BENCH_16384");
+    if (largest && std::string_view(largest) == "1")
+        return {1024, 4096, 16384};
+    return {1024, 4096};
+}
 
 void per_sample(benchmark::State &state, std::uint32_t side)
 {
@@ -53,6 +70,62 @@ void shade_by_size(benchmark::State &state)
     per_sample(state, side);
 }
 
+void tiled_rain_sweep_by_size(benchmark::State &state)
+{
+    const auto side = std::uint32_t(state.range(0));
+    terrainutil::heightfield hf = reference::random_terrain(side, side, 3);
+    platform::worker_pool workers;
+    for (auto _ : state) {
+        terrainutil::rain_erosion_sweep_tiled(hf, 0.1f, 1.5f, workers);
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    per_sample(state, side);
+}
+
+void hydraulic_step_by_size(benchmark::State &state)
+{
+    const auto side = std::uint32_t(state.range(0));
+    terrainutil::heightfield hf = reference::random_terrain(side, side, 3);
+    terrainutil::hydraulic_erosion model(side, side, {0.01f, 0.02f, 3.0f, 0.1f, 0.3f});
+    platform::worker_pool workers;
+    for (auto _ : state) {
+        model.step(hf, workers);
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    per_sample(state, side);
+}
+
+void thermal_step_by_size(benchmark::State &state)
+{
+    const auto side = std::uint32_t(state.range(0));
+    terrainutil::heightfield hf = reference::random_terrain(side, side, 4);
+    terrainutil::thermal_erosion erosion(0.84f, 0.5f);
+    platform::worker_pool workers;
+    for (auto _ : state) {
+        erosion.step(hf, workers);
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    per_sample(state, side);
+}
+
+// A batch of droplets is the same number on any map: its cost is per droplet.
+void droplet_batch_by_size(benchmark::State &state)
+{
+    const auto side = std::uint32_t(state.range(0));
+    terrainutil::heightfield hf = reference::random_terrain(side, side, 5);
+    platform::worker_pool workers;
+    std::uint64_t first = 0;
+    for (auto _ : state) {
+        terrainutil::roll_droplets(hf, {1, 30, 3, 0.05f, 4.0f, 0.1f, 0.1f, 0.01f}, first, terrainutil::droplet_batch,
+                                   workers, [](std::uint64_t) { return true; });
+        first += terrainutil::droplet_batch;
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    state.counters["per_droplet"] =
+        benchmark::Counter(double(terrainutil::droplet_batch),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // A 1024 x 1024 view of the whole map, zoomed out to fit: its cost follows
 // the screen, whatever the map's size.
 void fitted_view_by_size(benchmark::State &state)
@@ -73,22 +146,29 @@ void fitted_view_by_size(benchmark::State &state)
 
 BENCHMARK(fitted_view_by_size)
     ->Name("BySize/FittedView")
-    ->Arg(1024)
-    ->Arg(4096)
-    ->Arg(16384)
+    ->ArgsProduct({sides()})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(rain_sweep_by_size)
-    ->Name("BySize/RainSweep")
-    ->Arg(1024)
-    ->Arg(4096)
-    ->Arg(16384)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(smooth_by_size)->Name("BySize/Smooth")->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
-BENCHMARK(shade_by_size)
-    ->Name("BySize/Shade")
-    ->Arg(1024)
-    ->Arg(4096)
-    ->Arg(16384)
+BENCHMARK(rain_sweep_by_size)->Name("BySize/RainSweep")->ArgsProduct({sides()})->Unit(benchmark::kMillisecond);
+BENCHMARK(tiled_rain_sweep_by_size)
+    ->Name("BySize/TiledRainSweep")
+    ->ArgsProduct({sides()})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(smooth_by_size)->Name("BySize/Smooth")->ArgsProduct({sides()})->Unit(benchmark::kMillisecond);
+BENCHMARK(shade_by_size)->Name("BySize/Shade")->ArgsProduct({sides()})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(hydraulic_step_by_size)
+    ->Name("BySize/HydraulicStep")
+    ->ArgsProduct({sides()})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(thermal_step_by_size)
+    ->Name("BySize/ThermalStep")
+    ->ArgsProduct({sides()})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(droplet_batch_by_size)
+    ->Name("BySize/DropletBatch")
+    ->ArgsProduct({sides()})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "script/engine.h"
 #include "terrain/heightfield.h"
@@ -11,6 +12,7 @@
 #include "terrain/sculpt/mask.h"
 #include "view/lambert_shader.h"
 #include "view/point_capture_target.h"
+#include "view/wrapped_rect.h"
 #include "workspace/working_set.h"
 
 namespace
@@ -128,5 +130,22 @@ void BM_ReshadeAfterDab(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReshadeAfterDab)->ArgName("whole")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// The same dab over the map's corner: the view cuts its rectangle into the
+// four pieces inside the map; compare with BM_ReshadeAfterDab/whole:1.
+void BM_ReshadeDabAcrossCorner(benchmark::State &state)
+{
+    terrainutil::heightfield hf = rolling_terrain();
+    v_gui::lambertShader shader;
+    shader.create_colormaps();
+    platform::image_buffer image(platform::rect{0, 0, 1024, 1024});
+    const std::vector<v_gui::sample_rect> pieces = v_gui::wrapped_pieces({-66, -66, 64, 64}, 1024, 1024);
+    for (auto _ : state) {
+        for (const v_gui::sample_rect &p : pieces)
+            shader.Shade(&image, &hf, {float(p.left), float(p.top), float(p.right + 1), float(p.bottom + 1)});
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_ReshadeDabAcrossCorner)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -120,7 +121,15 @@ int run(const cli::options &options, v_gui::script_reader &scripts, std::ostream
         moved.emplace(errors);
     platform::set_worker_threads(options.threads.value_or(0));
     v_gui::headless_view view;
-    v_gui::working_set set(view, nullptr, {options.width, options.height});
+    std::optional<v_gui::working_set> made;
+    try {
+        made.emplace(view, nullptr, v_gui::terrain_size{options.width, options.height});
+    } catch (const std::bad_alloc &) {
+        report(errors, "not enough memory for a terrain of " + std::to_string(options.width) + " x " +
+                           std::to_string(options.height) + " samples");
+        return exit_refused;
+    }
+    v_gui::working_set &set = *made;
     cli::sigint_watch interrupt(set.control);
     // Quiet: standard output holds only what the lines print. It keeps the
     // steps for undo, redo and save-session lines.
@@ -208,7 +217,14 @@ int run(const cli::options &options, v_gui::script_reader &scripts, std::ostream
     }
     if (!options.png.empty()) {
         // Shaded first: only the writing holds SIGINT back.
-        platform::image_buffer shaded = actions.shaded_image();
+        std::optional<platform::image_buffer> made_image;
+        try {
+            made_image.emplace(actions.shaded_image());
+        } catch (const std::bad_alloc &) {
+            report(errors, v_gui::terrain_actions::no_room_for_image(name_of(options.png)));
+            return exit_refused;
+        }
+        platform::image_buffer &shaded = *made_image;
         if (!write_output(
                 [&] {
                     if (options.png != cli::standard_output)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "terrain/io/exchange_format.h"
+#include "workspace/terrain_size.h"
 
 namespace cli
 {
@@ -94,8 +95,7 @@ bool parse_side(std::string_view text, std::uint32_t &side)
 {
     const char *end = text.data() + text.size();
     auto [stop, result] = std::from_chars(text.data(), end, side);
-    return !text.empty() && result == std::errc() && stop == end && side >= smallest_side && side <= largest_side &&
-           std::has_single_bit(side);
+    return !text.empty() && result == std::errc() && stop == end && v_gui::allowed_side(side);
 }
 
 // "N" for a square, "WxH" otherwise.

@@ -16,9 +16,6 @@ inline constexpr std::string_view standard_output = "-";
 // More threads than this is taken for a slip of the keyboard.
 inline constexpr std::uint32_t max_threads = 1024;
 
-// The sides --size allows, each a power of two.
-inline constexpr std::uint32_t smallest_side = 64, largest_side = 16384;
-
 struct options {
     std::optional<std::uint32_t> seed;
     // Every core when not given.

@@ -195,6 +195,9 @@ beWindow::beWindow(platform::rect frame, const char *title)
     export_image_panel = filePanel("Export image", QFileDialog::AcceptSave, "PNG images (*.png)", export_image_what);
     export_image_panel->setDefaultSuffix("png");
 
+    new_terrain_panel = new new_terrain_dialog(this);
+    connect(new_terrain_panel, &new_terrain_dialog::sizeChosen, this, &beWindow::makeNewTerrain);
+
     history_memory_panel = new QInputDialog(this);
     history_memory_panel->setWindowTitle("History Memory");
     history_memory_panel->setInputMode(QInputDialog::IntInput);
@@ -294,7 +297,7 @@ void beWindow::buildMenus()
     auto post = [this](std::uint32_t what) { return [this, what] { PostMessage(platform::message(what)); }; };
 
     QMenu *file = menuBar()->addMenu("&File");
-    QAction *new_terrain = file->addAction("&New Terrain", this, &beWindow::newTerrain);
+    QAction *new_terrain = file->addAction("&New Terrain…", this, &beWindow::newTerrain);
     new_terrain->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     QAction *open = file->addAction("&Open…", post(show_open_panel_what));
     open->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)});
@@ -427,14 +430,27 @@ void beWindow::saveToCurrentFile()
     save(path.parent_path().string(), path.filename().string());
 }
 
+// Asks for the size once unsaved changes are dealt with; the terrain shown
+// gives the size proposed.
 void beWindow::newTerrain()
 {
     confirmThen([this] {
-        scripts_->post_task([this] {
-            actions_->new_terrain();
-            history_.mark_saved();
-            queue_.post([this] { fileChosen(""); });
-        });
+        const terrainutil::heightfield &shown = view->shownHeights();
+        new_terrain_panel->ask({shown.width(), shown.height()});
+    });
+}
+
+void beWindow::makeNewTerrain(terrain_size size)
+{
+    scripts_->post_task([this, size] {
+        const action_result made = actions_->new_terrain(size);
+        if (!made.done) {
+            console->holdDisplay("");
+            console->releaseDisplay("beWindow::newTerrain: " + made.error + "; the terrain is as it was\n");
+            return;
+        }
+        history_.mark_saved();
+        queue_.post([this] { fileChosen(""); });
     });
 }
 

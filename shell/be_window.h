@@ -20,6 +20,7 @@
 #include "shell/console_diagnostics.h"
 #include "shell/export_options_panel.h"
 #include "shell/import_options_panel.h"
+#include "shell/new_terrain_dialog.h"
 #include "shell/script_thread.h"
 #include "shell/tool_windows.h"
 #include "view/looper.h"
@@ -104,6 +105,7 @@ class beWindow : public QMainWindow, public looper
     QFileDialog *save_session_panel = nullptr;
     QFileDialog *run_script_panel = nullptr;
     QInputDialog *history_memory_panel;
+    new_terrain_dialog *new_terrain_panel;
     // Asks whether unsaved changes are to be saved, discarded, or kept by
     // not going on.
     QMessageBox *unsaved_panel;
@@ -138,6 +140,7 @@ class beWindow : public QMainWindow, public looper
     void saveThen(std::function<void()> go_on);
     void saveToCurrentFile();
     void newTerrain();
+    void makeNewTerrain(terrain_size size);
     void fileChosen(const std::string &path);
     void updateTitle();
     void showRecentFiles();

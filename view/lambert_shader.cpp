@@ -205,7 +205,7 @@ void lambertShader::Shade(platform::image_buffer *bitmap, terrainutil::heightfie
 }
 
 void lambertShader::ShadeSampled(platform::image_buffer *bitmap, const terrainutil::heightfield &hf, std::int64_t x,
-                                 std::int64_t y, std::uint32_t step) const
+                                 std::int64_t y, std::uint32_t step, unsigned threads) const
 {
     const shading job{*this, hf, 180.0f * intensity, norm3(light), 0, 0};
     // The wrap makes only the coordinates modulo the sides matter.
@@ -219,9 +219,10 @@ void lambertShader::ShadeSampled(platform::image_buffer *bitmap, const terrainut
                 job.sampled_row(bitmap->bits() + bitmap->bytes_per_row() * std::size_t(j), columns, x0, y0 + j * step,
                                 step);
     };
-    const unsigned threads = columns > 0 ? thread_count(rows, columns) : 1;
-    platform::worker_pool pool(threads);
-    pool.for_each(threads, [&](std::size_t) { work(); });
+    const unsigned most = columns > 0 ? thread_count(rows, columns) : 1;
+    const unsigned used = threads > 0 ? std::min(threads, most) : most;
+    platform::worker_pool pool(used);
+    pool.for_each(used, [&](std::size_t) { work(); });
 }
 
 } // namespace v_gui

@@ -36,9 +36,10 @@ class lambertShader
     // `bitmap` gets exactly the shading of sample (x + i * step, y + j * step),
     // wrapped into the terrain, so the cost follows the pixels on screen, not
     // the terrain's size. Every pixel of `bitmap` is drawn; no status is
-    // posted, and u and v are left as they were.
+    // posted, and u and v are left as they were. On at most `threads`
+    // threads, the caller's included; 0 takes the process's setting.
     void ShadeSampled(platform::image_buffer *bitmap, const terrainutil::heightfield &hf, std::int64_t x,
-                      std::int64_t y, std::uint32_t step) const;
+                      std::int64_t y, std::uint32_t step, unsigned threads = 0) const;
 };
 
 } // namespace v_gui

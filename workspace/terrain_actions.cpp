@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/atomic_write.h"
@@ -42,10 +44,16 @@ action_result terrain_actions::smooth()
     });
 }
 
-action_result terrain_actions::new_terrain()
+action_result terrain_actions::new_terrain(terrain_size size)
 {
-    return record("new terrain", new_terrain_lines, [&](std::string &) {
-        *set_.hf = terrainutil::heightfield();
+    return record("new terrain", new_terrain_lines, [&](std::string &error) {
+        try {
+            *set_.hf = flat_terrain(size);
+        } catch (const std::bad_alloc &) {
+            error = "not enough memory for a terrain of " + std::to_string(size.width) + " x " +
+                    std::to_string(size.height) + " samples";
+            return false;
+        }
         return true;
     });
 }
@@ -113,7 +121,18 @@ platform::image_buffer terrain_actions::shaded_image() const
 
 action_result terrain_actions::export_image(const std::string &path) const
 {
-    return export_image(shaded_image(), path);
+    std::optional<platform::image_buffer> shaded;
+    try {
+        shaded.emplace(shaded_image());
+    } catch (const std::bad_alloc &) {
+        return {false, no_room_for_image(path)};
+    }
+    return export_image(std::move(*shaded), path);
+}
+
+std::string terrain_actions::no_room_for_image(const std::string &path)
+{
+    return "cannot write " + path + ": not enough memory for the shaded image";
 }
 
 action_result terrain_actions::export_image(platform::image_buffer &&shaded, const std::string &path)

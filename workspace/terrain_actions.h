@@ -46,8 +46,9 @@ class terrain_actions
 
     // Smooths the whole terrain.
     action_result smooth();
-    // The terrain as the program starts with it, as the step "new terrain".
-    action_result new_terrain();
+    // A flat terrain of `size`, as the program starts with it, as the step
+    // "new terrain".
+    action_result new_terrain(terrain_size size = {});
     // The heightmap file.
     action_result open(const std::string &path);
     action_result save(const std::string &path) const;
@@ -64,9 +65,12 @@ class terrain_actions
     // shading is an image of its own, so a picture of the terrain on the
     // screen is left alone; it can be made first where only the writing is to
     // be guarded. The writing takes the image over.
+    // shaded_image throws std::bad_alloc when there is no room for the image;
+    // export_image reports it as no_room_for_image says.
     platform::image_buffer shaded_image() const;
     action_result export_image(const std::string &path) const;
     static action_result export_image(platform::image_buffer &&shaded, const std::string &path);
+    static std::string no_room_for_image(const std::string &path);
 
     // The history's steps in effect as a script that rebuilds the terrain
     // (session_lines.h); refused without a history.

@@ -29,6 +29,10 @@ template <class Map, class Value> void erase_if_refers_to(Map &map, const std::s
 working_set::working_set(point_capture_target &view, terrainscript::script_object *view_object, terrain_size size)
     : view_object_(view_object ? view_object : &own_view_object_)
 {
+    // First: a terrain there is no room for leaves nothing registered.
+    hf = std::make_unique<terrainutil::heightfield>(flat_terrain(size));
+    bitmap = std::make_unique<platform::image_buffer>(platform::rect{0, 0, 1024, 1024});
+
     terrainscript::engine &e = *terrainscript::scriptengine();
     auto &registry = terrainscript::objectmgr()->objects;
 
@@ -44,8 +48,6 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     });
     e.register_op(list_keyword, list_op.get());
 
-    hf = std::make_unique<terrainutil::heightfield>(size.width, size.height, 100.0f);
-    bitmap = std::make_unique<platform::image_buffer>(platform::rect{0, 0, 1024, 1024});
     // The fractalizer's constructor reads the map's size through hfMgr.
     _height_field_ = hf.get();
 

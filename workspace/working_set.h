@@ -15,17 +15,12 @@
 #include "view/view_commands.h"
 #include "workspace/live_heights.h"
 #include "workspace/sculpt_commands.h"
+#include "workspace/terrain_size.h"
 
 namespace v_gui
 {
 
 inline constexpr const char *view_object_name = "bitmap-editor-view";
-
-// The sides of a new terrain, each a power of two.
-struct terrain_size {
-    std::uint32_t width = 1024;
-    std::uint32_t height = 1024;
-};
 
 // The view's registry entry where the view is not a script object itself:
 // it has no properties, and applying it does nothing.
@@ -46,7 +41,8 @@ class working_set
   public:
     // Builds in the terrain view's order, overwriting any entries of the same
     // names. `view_object` is entered as "bitmap-editor-view"; without one the
-    // set's own inert object is. The terrain starts flat at 100.0 at `size`.
+    // set's own inert object is. The terrain starts flat at 100.0 at `size`;
+    // std::bad_alloc, with nothing registered, when there is no room for it.
     explicit working_set(point_capture_target &view, terrainscript::script_object *view_object = nullptr,
                          terrain_size size = {});
     working_set(const working_set &) = delete;

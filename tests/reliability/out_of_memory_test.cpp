@@ -4,8 +4,10 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "cli/cli_run.h"
@@ -13,7 +15,9 @@
 #include "support/tool_fixture.h"
 #include "terrain/not_enough_memory.h"
 #include "terrain/tools/tool_base.h"
+#include "working_set_fixture.h"
 #include "workspace/edit_history.h"
+#include "workspace/terrain_actions.h"
 
 namespace
 {
@@ -95,6 +99,18 @@ class limited_cli : public cli_test
         return finish(child);
     }
 
+    // The least address space, to the MiB, in which `args` succeed: any
+    // further allocation the size of the map then fails.
+    rlim_t least_room(const std::vector<std::string> &args, rlim_t low, rlim_t high)
+    {
+        constexpr rlim_t step = rlim_t(1) << 20;
+        while (high - low > step) {
+            const rlim_t mid = low + (high - low) / 2;
+            (run_limited(mid, args, "").status == 0 ? high : low) = mid;
+        }
+        return high;
+    }
+
     // A flat map of side x side samples, written a row at a time.
     void write_map(const std::string &name, std::uint32_t side)
     {
@@ -113,13 +129,7 @@ TEST_F(limited_cli, ARunWithoutRoomForTheMapEndsWithALineAndTheTerrainWhole)
     constexpr std::uint32_t side = 4096;
     constexpr rlim_t map_bytes = rlim_t(4) * side * side, step = rlim_t(1) << 20;
     write_map("big.hm", side);
-    // The least address space in which the map opens and saves, to the MiB:
-    // any further allocation the size of the map then fails.
-    rlim_t low = map_bytes, high = 8 * map_bytes;
-    while (high - low > step) {
-        const rlim_t mid = low + (high - low) / 2;
-        (run_limited(mid, {"--open", "big.hm", "--save", "probe.hm"}, "").status == 0 ? high : low) = mid;
-    }
+    const rlim_t high = least_room({"--open", "big.hm", "--save", "probe.hm"}, map_bytes, 8 * map_bytes);
     const cli_result result = run_limited(high + step, {"--quiet", "--open", "big.hm", "--save", "out.hm"},
                                           "use \"rain-erode\"\nset \"num-iterations\" = 1\napply\nrelease\n");
     EXPECT_EQ(result.status, 1) << "the run's line failed; " << result.err;
@@ -129,6 +139,61 @@ TEST_F(limited_cli, ARunWithoutRoomForTheMapEndsWithALineAndTheTerrainWhole)
                           "rain-erode: not enough memory for a working copy of the map; the terrain is as it was\n"
                           "Object \"rain-erode\" was released.\n");
     EXPECT_EQ(read_file(at("out.hm")), read_file(at("big.hm")));
+}
+
+TEST_F(limited_cli, NoRoomForTheSizeAskedForOrItsImageIsOneLineAndNothingWritten)
+{
+    if (!address_space_limits_work)
+        GTEST_SKIP() << "address space limits do not work under the sanitizers";
+    const cli_result huge = run_limited(rlim_t(512) << 20, {"--quiet", "--size", "16384", "--save", "huge.hm"}, "");
+    EXPECT_EQ(huge.status, 2);
+    EXPECT_EQ(huge.err, "vellacor-cli: not enough memory for a terrain of 16384 x 16384 samples\n");
+    EXPECT_FALSE(std::filesystem::exists(at("huge.hm")));
+
+    // With room for the map and its save, any further allocation of its
+    // size fails: the shaded image is one.
+    constexpr std::uint32_t side = 4096;
+    constexpr rlim_t map_bytes = rlim_t(4) * side * side, step = rlim_t(1) << 20;
+    const rlim_t high = least_room({"--size", "4096", "--save", "probe.hm"}, map_bytes, 8 * map_bytes);
+    const cli_result image = run_limited(high + step, {"--quiet", "--size", "4096", "--png", "view.png"}, "");
+    EXPECT_EQ(image.status, 2);
+    EXPECT_EQ(image.err, "vellacor-cli: cannot write view.png: not enough memory for the shaded image\n");
+    EXPECT_FALSE(std::filesystem::exists(at("view.png")));
+}
+
+// The editor's File → New Terrain… at a size there is no room for: the
+// terrain and its undo history stay as they were. In a child process, whose
+// address space is limited to what it uses and 256 MiB more.
+using NewTerrainWithoutRoom = working_set_test;
+
+TEST_F(NewTerrainWithoutRoom, IsOneLineAndTheTerrainAsItWas)
+{
+    if (!address_space_limits_work)
+        GTEST_SKIP() << "address space limits do not work under the sanitizers";
+    const std::string said = message_from_child([&]() -> std::optional<std::string> {
+        // Nothing may escape into the test program's own run.
+        try {
+            v_gui::edit_history history(nullptr, nullptr, true);
+            v_gui::terrain_actions actions(set, &history);
+            const terrainutil::heightfield before = *set.hf;
+            std::ifstream statm("/proc/self/statm");
+            rlim_t pages = 0;
+            statm >> pages;
+            const rlim_t limit = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+            const rlimit l{limit, limit};
+            if (::setrlimit(RLIMIT_AS, &l) != 0)
+                return "no limit";
+            const v_gui::action_result made = actions.new_terrain({16384, 16384});
+            if (made.done)
+                return "made";
+            if (!same_heights(*set.hf, before) || !history.current_names().undo.empty())
+                return "changed: " + made.error;
+            return made.error;
+        } catch (...) {
+            return "threw";
+        }
+    });
+    EXPECT_EQ(said, "not enough memory for a terrain of 16384 x 16384 samples");
 }
 
 } // namespace

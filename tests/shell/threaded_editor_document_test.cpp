@@ -1,7 +1,9 @@
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -47,6 +49,27 @@ class ThreadedEditorDocument : public editor_history_test
                         return action;
         ADD_FAILURE() << "no File menu item " << text.toStdString();
         return nullptr;
+    }
+    // Takes the size the New Terrain dialog proposes, or `size` when given.
+    void accept_new_terrain(std::optional<v_gui::terrain_size> size = {})
+    {
+        v_gui::new_terrain_dialog &dialog = *window.new_terrain_panel;
+        ASSERT_TRUE(gui_test::eventually([&] { return dialog.isVisible(); }));
+        if (size) {
+            for (auto [choice, side] : {std::pair{"width", size->width}, std::pair{"height", size->height}}) {
+                auto *box = dialog.findChild<QComboBox *>(choice);
+                ASSERT_NE(box, nullptr) << choice;
+                box->setCurrentIndex(box->findData(side));
+            }
+        }
+        dialog.accept();
+        activate();
+    }
+    // Shortcuts need the editor active again, as the window system makes it.
+    void activate()
+    {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     void answer(QMessageBox::StandardButton button)
     {
@@ -139,12 +162,44 @@ TEST_F(ThreadedEditorDocument, OpenAndNewTerrainAskBeforeUnsavedChangesGo)
     window.open_panel->reject();
     window.activateWindow();
 
-    file_action("&New Terrain")->trigger();
+    file_action("&New Terrain…")->trigger();
     answer(QMessageBox::Discard);
+    accept_new_terrain();
     wait_for_script_thread();
     EXPECT_TRUE(flat());
     EXPECT_TRUE(title_becomes("vellacor")) << title();
     ASSERT_TRUE(gui_test::eventually([&] { return undo_text() == "&Undo new terrain"; })) << undo_text();
+}
+
+// The dialog proposes the size shown; the terrain made is the flat start of
+// the size chosen, the one vellacor-cli --size makes, and the view takes its size.
+TEST_F(ThreadedEditorDocument, NewTerrainIsMadeAtTheSizeChosenAndUndoneWhole)
+{
+    roughen();
+    const terrainutil::heightfield rough = terrain();
+    file_action("&New Terrain…")->trigger();
+    answer(QMessageBox::Discard);
+    EXPECT_EQ(window.new_terrain_panel->size().width, 1024u);
+    EXPECT_EQ(window.new_terrain_panel->size().height, 1024u);
+    accept_new_terrain(v_gui::terrain_size{256, 64});
+    wait_for_script_thread();
+    EXPECT_TRUE(same_heights(terrain(), v_gui::flat_terrain({256, 64})));
+    ASSERT_TRUE(gui_test::eventually([&] { return view().shownHeights().width() == 256; }));
+    EXPECT_EQ(view().minimumWidth(), qRound(257 * view().zoom()));
+    EXPECT_EQ(view().minimumHeight(), qRound(65 * view().zoom()));
+
+    ASSERT_TRUE(title_becomes("vellacor")) << title();
+    file_action("&New Terrain…")->trigger();
+    EXPECT_EQ(window.new_terrain_panel->size().width, 256u) << "the size shown is proposed";
+    EXPECT_EQ(window.new_terrain_panel->size().height, 64u);
+    window.new_terrain_panel->reject();
+    activate();
+    wait_for_script_thread();
+    EXPECT_EQ(terrain().width(), 256u) << "nothing is made when the dialog is cancelled";
+
+    undo();
+    wait_for_script_thread();
+    EXPECT_TRUE(same_heights(terrain(), rough));
 }
 
 TEST_F(ThreadedEditorDocument, RecentFilesReopenAndDialogsStartInTheLastFolder)
@@ -158,7 +213,8 @@ TEST_F(ThreadedEditorDocument, RecentFilesReopenAndDialogsStartInTheLastFolder)
     EXPECT_EQ(recent->actions()[0]->text().toStdString(), (dir / "two.hf").string());
     EXPECT_EQ(recent->actions()[1]->text().toStdString(), (dir / "one.hf").string());
 
-    file_action("&New Terrain")->trigger();
+    file_action("&New Terrain…")->trigger();
+    accept_new_terrain();
     wait_for_script_thread();
     ASSERT_TRUE(flat());
     emit recent->aboutToShow();

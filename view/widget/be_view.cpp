@@ -61,12 +61,6 @@ QString two_decimals(float v)
     return QString::fromLatin1(text);
 }
 
-bool same_samples(const terrainutil::heightfield &a, const terrainutil::heightfield &b)
-{
-    return a.width() == b.width() && a.height() == b.height() &&
-           std::memcmp(a.data(), b.data(), std::size_t(a.width()) * a.height() * sizeof(float)) == 0;
-}
-
 QRect around(float x, float y, float reach)
 {
     return pixel_rect(x - reach, y - reach, x + reach, y + reach);
@@ -74,16 +68,13 @@ QRect around(float x, float y, float reach)
 
 } // namespace
 
-beView::beView(QWidget *parent) : QWidget(parent), set_(*this, this)
+beView::beView(QWidget *parent) : QWidget(parent), set_(*this, this), picture_(set_.shader, *set_.bitmap)
 {
     setObjectName(view_object_name);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    const platform::image_buffer &bitmap = *set_.bitmap;
-    image_ =
-        QImage(bitmap.bits(), bitmap.width(), bitmap.height(), qsizetype(bitmap.bytes_per_row()), QImage::Format_RGB32);
-    setMinimumSize(bitmap.width(), bitmap.height());
+    setMinimumSize(picture_.size());
 }
 
 beView::~beView()
@@ -128,17 +119,41 @@ void beView::reshadeIfStale()
     if (!set_.hf->dirty)
         return;
     set_.hf->dirty = false;
-    if (!shaded_ || !same_samples(*set_.hf, shown_heights_)) {
-        set_.shader.Shade(set_.bitmap.get(), set_.hf.get(), set_.bitmap->bounds());
-        shown_heights_ = *set_.hf;
+    if (takeHeights()) {
+        picture_.show(shown_heights_);
+        short_of_memory_ = false;
         shaded_ = true;
         ++heights_serial_;
         refreshMaskOverlay();
+        fitToPicture();
         update();
     }
     // Told even of heights put back as they were: it may show a run's copy since.
     if (shaded_listener_)
         shaded_listener_();
+}
+
+// Whether the heights shown changed. A terrain of the size shown is copied
+// over the old copy, with no allocation; another is copied whole before the
+// old copy goes, so that a failure leaves the picture as it was.
+bool beView::takeHeights()
+{
+    const terrainutil::heightfield &hf = *set_.hf;
+    if (shaded_ && hf.width() == shown_heights_.width() && hf.height() == shown_heights_.height()) {
+        const std::size_t samples = std::size_t(hf.width()) * hf.height();
+        if (std::memcmp(hf.data(), shown_heights_.data(), sizeof(float) * samples) == 0)
+            return false;
+        std::copy_n(hf.data(), samples, shown_heights_.data());
+        return true;
+    }
+    try {
+        terrainutil::heightfield copy = hf;
+        shown_heights_ = std::move(copy);
+    } catch (const std::bad_alloc &) {
+        reportShortOfMemory("a copy of the terrain to show");
+        return false;
+    }
+    return true;
 }
 
 void beView::paintEvent(QPaintEvent *e)
@@ -148,28 +163,25 @@ void beView::paintEvent(QPaintEvent *e)
     QPainter p(this);
     p.setFont(readout_font());
     const QRect damaged = e->rect();
-    if (zoom_ == 1.0) {
-        p.drawImage(damaged.topLeft(), image_, damaged);
-    } else {
-        // The whole samples under the damaged part, each a square of the zoom's side.
-        const QRect source =
-            QRectF(toTerrain(damaged.topLeft()), toTerrain(damaged.bottomRight() + QPoint(1, 1))).toAlignedRect() &
-            image_.rect();
-        p.drawImage(QRectF(toView(float(source.x()), float(source.y())), QSizeF(source.size()) * zoom_), image_,
-                    source);
-    }
+    if (!picture_.draw(p, damaged, zoom_))
+        reportShortOfMemory("the picture of the terrain");
 
     if (mask_overlay_)
         drawMaskOverlay(p, damaged);
 
     const QPointF pointer = toView(mouse_x, mouse_y);
-    p.drawImage(
-        QRectF(pointer.x() - magnifier_half, pointer.y() - magnifier_half, 2 * magnifier_half, 2 * magnifier_half),
-        image_, QRectF(mouse_x - magnified_half, mouse_y - magnified_half, 2 * magnified_half, 2 * magnified_half));
+    try {
+        picture_.drawMagnified(
+            p,
+            QRectF(pointer.x() - magnifier_half, pointer.y() - magnifier_half, 2 * magnifier_half, 2 * magnifier_half),
+            QRectF(mouse_x - magnified_half, mouse_y - magnified_half, 2 * magnified_half, 2 * magnified_half));
+    } catch (const std::bad_alloc &) {
+        reportShortOfMemory("the magnifier");
+    }
 
-    const QRect image_bounds = pixel_rect(set_.bitmap->bounds());
-    const int image_right = int(std::lround(image_bounds.right() * zoom_));
-    const int image_bottom = int(std::lround(image_bounds.bottom() * zoom_));
+    const QSize picture = picture_.size();
+    const int image_right = int(std::lround((picture.width() - 1) * zoom_));
+    const int image_bottom = int(std::lround((picture.height() - 1) * zoom_));
     const QRect view = rect();
     const QBrush margin = mixed_colors();
     p.fillRect(QRect(QPoint(image_right, 0), view.bottomRight()), margin);
@@ -334,10 +346,8 @@ void beView::setZoom(double zoom)
     if (area)
         centre = toTerrain(mapFrom(area->viewport(), QPointF(area->viewport()->rect().center())));
     zoom_ = zoom;
-    const QSize image = QSizeF(QSizeF(image_.size()) * zoom_).toSize().expandedTo(QSize(1, 1));
-    setMinimumSize(image);
+    fitToPicture();
     if (area) {
-        resize(image.expandedTo(area->viewport()->size()));
         const QPointF at = toView(float(centre.x()), float(centre.y()));
         area->horizontalScrollBar()->setValue(int(at.x() - area->viewport()->width() / 2.0));
         area->verticalScrollBar()->setValue(int(at.y() - area->viewport()->height() / 2.0));
@@ -345,11 +355,28 @@ void beView::setZoom(double zoom)
     update();
 }
 
+void beView::fitToPicture()
+{
+    const QSize image = QSizeF(QSizeF(picture_.size()) * zoom_).toSize().expandedTo(QSize(1, 1));
+    setMinimumSize(image);
+    if (QAbstractScrollArea *area = scroller())
+        resize(image.expandedTo(area->viewport()->size()));
+}
+
 void beView::zoomToFit()
 {
     QAbstractScrollArea *area = scroller();
     const QSize space = area ? area->maximumViewportSize() : size();
-    setZoom(std::min(double(space.width()) / image_.width(), double(space.height()) / image_.height()));
+    const QSize picture = picture_.size();
+    setZoom(std::min(double(space.width()) / picture.width(), double(space.height()) / picture.height()));
+}
+
+void beView::reportShortOfMemory(const std::string &what)
+{
+    if (std::exchange(short_of_memory_, true) || !console_)
+        return;
+    console_->holdDisplay("");
+    console_->releaseDisplay("terrain view: not enough memory for " + what + "; the terrain is as it was\n");
 }
 
 void beView::centrePaletteOn(QPointF where)

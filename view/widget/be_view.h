@@ -19,12 +19,14 @@
 #include "view/point_capture_target.h"
 #include "view/widget/gui_queue.h"
 #include "view/widget/sculpt_stroke.h"
+#include "view/widget/view_picture.h"
 #include "workspace/working_set.h"
 
 namespace v_gui
 {
 
-// The terrain view: the shaded terrain with a 4x magnifier and height and
+// The terrain view: the shaded terrain, a widget of the terrain's size at the
+// zoom inside its scroll area, with a 4x magnifier and height and
 // position read-outs that follow the pointer. A double click runs the current
 // tool on a thread of its own, a right click calls up the tool palette, and a
 // click completes a waiting getmousepoint request. Its constructor builds the
@@ -111,6 +113,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     };
 
     void reshadeIfStale();
+    bool takeHeights();
     void MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks);
     void MouseMoved(QPointF where);
     QString heightReadout(float x, float y) const;
@@ -120,6 +123,9 @@ class beView : public QWidget, public terrainscript::script_object, public point
     QPointF toView(float x, float y) const { return QPointF(x, y) * zoom_; }
     QPointF readoutOrigin(const QString &text, QPointF offset) const;
     QAbstractScrollArea *scroller() const;
+    // The widget's size: the picture's at the zoom, at least the viewport's.
+    void fitToPicture();
+    void reportShortOfMemory(const std::string &what);
     void pan(QPoint global);
     void centrePaletteOn(QPointF where);
     void sculptPress(QPointF where);
@@ -132,11 +138,13 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void reapFinishedRuns();
 
     working_set set_;
-    QImage image_; // shares the working set's bits
     // The heights as last shaded; the read-out reads these, never the live
     // heights a run may be writing.
     terrainutil::heightfield shown_heights_;
     bool shaded_ = false;
+    view_picture picture_;
+    // Said once until the view can show everything again.
+    bool short_of_memory_ = false;
     std::function<void()> shaded_listener_;
     console_port *console_ = nullptr;
     std::list<run> runs_;

@@ -1,3 +1,5 @@
+#include <new>
+
 #include <QPainter>
 
 #include "script/engine.h"
@@ -36,17 +38,26 @@ void beView::refreshMaskOverlay()
     mask_shown_revision_ = mask.revision();
     mask_shown_serial_ = heights_serial_;
     const terrainutil::heightfield &hf = *set_.hf;
+    // The old overlay goes first: there may be room for only one.
+    mask_image_ = QImage();
     QImage image(int(hf.width()), int(hf.height()), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (mask.active() && mask.refusal().empty()) {
-        const std::vector<float> m = mask.weights(hf.data(), hf.width(), hf.height());
-        for (std::uint32_t y = 0; y < hf.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
-            for (std::uint32_t x = 0; x < hf.width(); ++x) {
-                const int a = int((1.0f - m[x + std::size_t(hf.width()) * y]) * tint_alpha + 0.5f);
-                row[x] = qRgba(a, 0, 0, a);
+    try {
+        if (image.isNull())
+            throw std::bad_alloc();
+        image.fill(Qt::transparent);
+        if (mask.active() && mask.refusal().empty()) {
+            const std::vector<float> m = mask.weights(hf.data(), hf.width(), hf.height());
+            for (std::uint32_t y = 0; y < hf.height(); ++y) {
+                auto *row = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+                for (std::uint32_t x = 0; x < hf.width(); ++x) {
+                    const int a = int((1.0f - m[x + std::size_t(hf.width()) * y]) * tint_alpha + 0.5f);
+                    row[x] = qRgba(a, 0, 0, a);
+                }
             }
         }
+    } catch (const std::bad_alloc &) {
+        reportShortOfMemory("the mask overlay");
+        return;
     }
     mask_image_ = std::move(image);
     update();

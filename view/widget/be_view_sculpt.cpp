@@ -66,20 +66,22 @@ void beView::endStroke()
     }
 }
 
-// Only the pixels whose shading reads the changed samples: each pixel reads
-// its sample and the ones right and below it.
+// Only the pixels whose shading reads the changed samples, cut at the edges
+// the stroke crosses.
 void beView::reshadeSamples(const platform::rect &samples)
 {
     if (samples.right < samples.left)
         return;
-    const platform::rect image = set_.bitmap->bounds();
-    const bool wraps =
-        samples.left < 1.0f || samples.top < 1.0f || samples.right >= image.right || samples.bottom >= image.bottom;
-    const platform::rect pixels =
-        wraps ? image
-              : platform::rect{samples.left - 1.0f, samples.top - 1.0f, samples.right + 1.0f, samples.bottom + 1.0f};
-    set_.shader.Shade(set_.bitmap.get(), &shown_heights_, pixels);
-    update(QRectF(toView(pixels.left, pixels.top), toView(pixels.right + 1.0f, pixels.bottom + 1.0f)).toAlignedRect());
+    const auto whole = [](float v) { return std::int64_t(std::floor(v)); };
+    try {
+        for (const sample_rect &piece : picture_.samplesChanged(
+                 {whole(samples.left), whole(samples.top), whole(samples.right), whole(samples.bottom)}))
+            update(QRectF(toView(float(piece.left), float(piece.top)),
+                          toView(float(piece.right + 1), float(piece.bottom + 1)))
+                       .toAlignedRect());
+    } catch (const std::bad_alloc &) {
+        reportShortOfMemory("the picture of the stroke");
+    }
 }
 
 QRect beView::brushCircleArea(float x, float y)
