@@ -91,26 +91,6 @@ bool parse_number(std::string_view text, std::uint32_t &number)
     return !text.empty() && result == std::errc() && stop == end;
 }
 
-bool parse_side(std::string_view text, std::uint32_t &side)
-{
-    const char *end = text.data() + text.size();
-    auto [stop, result] = std::from_chars(text.data(), end, side);
-    return !text.empty() && result == std::errc() && stop == end && v_gui::allowed_side(side);
-}
-
-// "N" for a square, "WxH" otherwise.
-bool parse_size(std::string_view text, std::uint32_t &width, std::uint32_t &height)
-{
-    const std::size_t x = text.find('x');
-    if (x == std::string_view::npos) {
-        if (!parse_side(text, width))
-            return false;
-        height = width;
-        return true;
-    }
-    return parse_side(text.substr(0, x), width) && parse_side(text.substr(x + 1), height);
-}
-
 // The export and import options that cannot go with the files named.
 bool check_exports(const options &out, std::string &error)
 {
@@ -264,11 +244,14 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
             continue;
         }
         if (name == "--size") {
-            if (!parse_size(value, out.width, out.height)) {
+            const auto size = v_gui::parse_terrain_size(value);
+            if (!size) {
                 error =
                     "--size needs N or WxH, each a power of two from 64 to 16384, not \"" + std::string(value) + "\"";
                 return false;
             }
+            out.width = size->width;
+            out.height = size->height;
             continue;
         }
         if (is_render_option(name)) {

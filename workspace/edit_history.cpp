@@ -171,10 +171,11 @@ std::vector<std::string> edit_history::lines_in_effect() const
 {
     const auto end = lines_.begin() + std::ptrdiff_t(lines_cursor_);
     const auto fresh = std::find_if(std::make_reverse_iterator(end), lines_.rend(),
-                                    [](const step_lines &step) { return step.lines == new_terrain_lines; });
+                                    [](const step_lines &step) { return starts_new_terrain(step.lines); });
     std::vector<std::string> out;
     std::string properties = unmasked_lines, painted;
-    for (auto step = fresh.base(); step != end; ++step) {
+    // The new terrain's own step makes the flat start at its size.
+    for (auto step = fresh == lines_.rend() ? lines_.begin() : std::next(fresh).base(); step != end; ++step) {
         std::string lines;
         if (step->mask && step->mask->properties != properties) {
             properties = step->mask->properties;

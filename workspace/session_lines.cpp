@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <zlib.h>
 
 #include "platform/clock_seed.h"
@@ -234,6 +236,23 @@ mask_lines mask_lines_of(const terrainutil::mask &mask, std::uint32_t width, std
     static const auto nothing = std::make_shared<const std::string>();
     const bool fits = mask.painted().size() == std::size_t(width) * height;
     return {std::move(properties), fits && painted ? painted : nothing};
+}
+
+namespace
+{
+
+constexpr std::string_view new_terrain_comment = "# new terrain: the steps before it are left out\n";
+
+} // namespace
+
+std::string new_terrain_lines(terrain_size size)
+{
+    return std::string(new_terrain_comment) + "new-terrain " + terrain_size_text(size) + "\n";
+}
+
+bool starts_new_terrain(const std::string &lines)
+{
+    return lines.starts_with(new_terrain_comment);
 }
 
 std::string session_script(const std::vector<std::string> &steps)

@@ -9,6 +9,7 @@
 #include "script/engine.h"
 #include "terrain/sculpt/mask.h"
 #include "terrain/tools/tool_description.h"
+#include "workspace/terrain_size.h"
 
 namespace v_gui
 {
@@ -73,9 +74,11 @@ std::optional<std::uint32_t> crc32_in_comment(const std::string &text);
 // whose checksum the comment in `rest` records.
 void warn_if_changed(terrainscript::engine &e, const char *keyword, const std::string &path, const std::string &rest);
 
-// The lines of a new terrain: a flat start, so the session leaves out
-// everything before it.
-inline constexpr const char *new_terrain_lines = "# new terrain: the steps before it are left out\n";
+// The lines of a new terrain of `size`: a flat start, so the session leaves
+// out everything before it.
+std::string new_terrain_lines(terrain_size size);
+// Whether a step's lines start a new terrain.
+bool starts_new_terrain(const std::string &lines);
 
 // A session script: a header naming the program and the date, then each
 // step's lines.

@@ -46,7 +46,7 @@ action_result terrain_actions::smooth()
 
 action_result terrain_actions::new_terrain(terrain_size size)
 {
-    return record("new terrain", new_terrain_lines, [&](std::string &error) {
+    return record("new terrain", new_terrain_lines(size), [&](std::string &error) {
         try {
             *set_.hf = flat_terrain(size);
         } catch (const std::bad_alloc &) {

@@ -49,6 +49,10 @@ void fail(terrainscript::engine &e, const std::string &reporter, const std::stri
 const char *const smooth_usage =
     "usage: smooth\n\n  smooth replaces every height of the terrain by the mean of the 3 by 3 heights around it, "
     "once.  It can be undone.\n";
+const char *const new_terrain_usage =
+    "usage: new-terrain N|WxH\n\n  new-terrain starts again from a flat terrain of N x N or W x H samples, each side a "
+    "power of two from 64 to 16384, every height 100.0.  It can be undone; a saved session leaves out the steps "
+    "before it.\n";
 const char *const open_usage =
     "usage: open \"path\"\n\n  open reads a heightmap file (its width, its height, then the heights as 32-bit "
     "floats) into the terrain.  A file that is not one is refused and the terrain stays as it was.  A comment "
@@ -113,6 +117,22 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
             return;
         }
         actions_.smooth();
+        changed();
+    });
+    add("new-terrain", new_terrain_usage, [this](terrainscript::engine &e, std::string &args) {
+        const std::string operand = trimmed(args);
+        const auto size = parse_terrain_size(operand);
+        if (!size) {
+            fail(e, "new-terrain",
+                 "needs N or WxH, each a power of two from 64 to 16384, not \"" + operand +
+                     "\" (see help new-terrain)");
+            return;
+        }
+        const action_result result = actions_.new_terrain(*size);
+        if (!result.done) {
+            fail(e, "new-terrain", result.error);
+            return;
+        }
         changed();
     });
     add("open", open_usage, [this](terrainscript::engine &e, std::string &args) {

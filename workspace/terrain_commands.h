@@ -29,7 +29,7 @@ struct command_host {
 inline constexpr int run_depth_limit = 16;
 
 // The terrain's file and edit actions as terrainscript commands, registered
-// with the engine for the editor and vellacor-cli alike: smooth, open, save,
+// with the engine for the editor and vellacor-cli alike: smooth, new-terrain, open, save,
 // import, export, export-image, undo, redo, seed, random-state, run,
 // save-session, and "#" for a comment. They run under the engine's execution
 // lock, like every line; each prints what it did, and a failure as one line

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "terrain/heightfield.h"
 #include "terrain/io/map_size.h"
@@ -17,6 +20,11 @@ struct terrain_size {
 };
 
 bool allowed_side(std::uint32_t side);
+
+// "N" for N x N, "WxH" otherwise; nothing unless each side is allowed.
+std::optional<terrain_size> parse_terrain_size(std::string_view text);
+// "WxH", as parse_terrain_size reads it.
+std::string terrain_size_text(terrain_size size);
 
 // The flat start at `size`, every sample 100.0: vellacor-cli's --size and the
 // editor's new terrain. Throws std::bad_alloc when there is no room for it.

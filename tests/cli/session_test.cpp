@@ -292,6 +292,21 @@ TEST_F(cli_session, StartingFilesAreStepsOfTheSessionToo)
     EXPECT_TRUE(read_file(at("replay.hm")) == read_file(at("end.hm")));
 }
 
+// A replay from vellacor-cli's own start makes the new terrain at its size.
+TEST_F(cli_session, ANewTerrainIsReplayedAtItsSize)
+{
+    const cli_result made = run({"--quiet", "--seed", "3", "--save", "end.hm"},
+                                "use \"cf-builder\"\napply\nnew-terrain 256x128\nset \"num-iterations\" = 30\napply\n"
+                                "save-session \"session.ts\"\n");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string session = read_file(at("session.ts"));
+    EXPECT_NE(session.find("\nnew-terrain 256x128\n"), std::string::npos) << session;
+    replay();
+    const std::string end = read_file(at("end.hm"));
+    EXPECT_EQ(end.size(), 8u + 4u * 256 * 128);
+    EXPECT_TRUE(read_file(at("replay.hm")) == end);
+}
+
 TEST_F(cli_session, AnImportInARangeIsReplayedInThatRange)
 {
     ASSERT_EQ(run({"--quiet", "--seed", "5", "--export", "start.r16"}, "use \"cf-builder\"\napply\n").status, 0);

@@ -173,10 +173,12 @@ TEST_F(edit_history_test, ANewTerrainInEffectStartsTheSessionAfresh)
     run("apply");
     ASSERT_TRUE(actions.new_terrain().done);
     run("apply");
-    ASSERT_EQ(history.lines_in_effect().size(), 1u);
-    EXPECT_TRUE(history.lines_in_effect()[0].starts_with("# cf-builder\n"));
+    ASSERT_EQ(history.lines_in_effect().size(), 2u);
+    EXPECT_TRUE(history.lines_in_effect()[0].ends_with("\nnew-terrain 1024x1024\n")) << "the flat start, at its size";
+    EXPECT_TRUE(history.lines_in_effect()[1].starts_with("# cf-builder\n"));
     ASSERT_TRUE(history.undo(*set.hf));
-    EXPECT_TRUE(history.lines_in_effect().empty()) << "the flat start alone";
+    ASSERT_EQ(history.lines_in_effect().size(), 1u) << "the flat start alone";
+    EXPECT_TRUE(history.lines_in_effect()[0].ends_with("\nnew-terrain 1024x1024\n"));
     ASSERT_TRUE(history.undo(*set.hf));
     EXPECT_EQ(history.lines_in_effect().size(), 1u) << "the first run is in effect again";
 }

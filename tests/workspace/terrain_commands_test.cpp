@@ -98,6 +98,10 @@ TEST_F(terrain_commands_test, MissingUnreadableAndRefusedFilesAreNamedAndLeaveTh
         {"save-session \"DIR/missing/s.ts\"", "saving session to: s.ts\nsave-session: cannot write DIR/missing/s.ts"},
         {"save-session \"DIR/folder\"", "saving session to: folder\nsave-session: cannot write DIR/folder: "},
         {"open DIR/x.hm", "open: the operand must be given in quotation marks (see help open)\n"},
+        {"new-terrain 100", "new-terrain: needs N or WxH, each a power of two from 64 to 16384, not \"100\" (see help "
+                            "new-terrain)\n"},
+        {"new-terrain 32768x64", "new-terrain: needs N or WxH, each a power of two from 64 to 16384, not "
+                                 "\"32768x64\" (see help new-terrain)\n"},
         {"save \"\"", "save: the operand must be given in quotation marks (see help save)\n"},
         {"save \"DIR/x.hm\" now", "save: \"now\" after the operand is not understood\n"},
         {"smooth everything", "smooth: takes no operand\n"},
