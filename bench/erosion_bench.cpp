@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/worker_pool.h"
+#include "reference/hydraulic_step.h"
 #include "reference/random_terrain.h"
 #include "terrain/droplet_erosion.h"
 #include "terrain/hydraulic_erosion.h"
@@ -18,6 +19,19 @@ void hydraulic_step(benchmark::State &state)
     platform::worker_pool workers(unsigned(state.range(0)));
     for (auto _ : state) {
         model.step(hf, workers);
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+
+// The plain model of tests/reference: one field per quantity, one pass per
+// stage, one thread.
+void plain_hydraulic_step(benchmark::State &state)
+{
+    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 3);
+    reference::hydraulic_model model(1024, 1024, {0.01f, 0.02f, 3.0f, 0.1f, 0.3f});
+    for (auto _ : state) {
+        model.step(hf);
         benchmark::DoNotOptimize(hf.data()[0]);
     }
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
@@ -58,6 +72,7 @@ BENCHMARK(hydraulic_step)
     ->Arg(platform::every_core())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(plain_hydraulic_step)->Name("Hydraulic/1024x1024/step/plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(thermal_step)
     ->Name("Thermal/1024x1024/step")
     ->Arg(1)

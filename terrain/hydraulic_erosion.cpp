@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
-
-#include "terrain/wrapped_grid.h"
 
 namespace terrainutil
 {
@@ -19,8 +18,141 @@ namespace
 constexpr float pipe_gain = 0.2f;
 // Flat ground still carries a little.
 constexpr float minimum_tilt = 0.05f;
+// Rows per band of work: enough bands to keep every core busy, few enough
+// that the rows kept for the neighbouring bands cost little.
+constexpr std::uint32_t band_rows = 16;
 
 enum pipe { left, right, up, down };
+// The rows of a band that its neighbours need as they were when the step began.
+enum edge_row { first_ground, last_ground, first_concentration, last_concentration, edge_rows };
+
+// The column left of x, or right of it: where `Wrap` is false x is inside
+// the row and nothing wraps, so that a loop over such columns can run several
+// at once.
+template <bool Wrap> inline std::size_t left_of(std::size_t x, std::size_t width)
+{
+    return Wrap && x == 0 ? width - 1 : x - 1;
+}
+
+template <bool Wrap> inline std::size_t right_of(std::size_t x, std::size_t width)
+{
+    return Wrap && x + 1 == width ? 0 : x + 1;
+}
+
+// Calls span(wrap, first, end) over the columns of a row: the two end columns
+// with wrap true, the rest with wrap false.
+template <class Span> inline void for_spans(std::size_t width, const Span &span)
+{
+    span(std::true_type{}, 0, 1);
+    if (width > 2)
+        span(std::false_type{}, 1, width - 1);
+    if (width > 1)
+        span(std::true_type{}, width - 1, width);
+}
+
+// New flux out of each sample of a row, from the levels of the step before.
+// Every value is worked out before the choice between them, so that the loop
+// needs no branch.
+template <bool Wrap>
+void pipes_span(std::size_t first, std::size_t end, std::size_t width, float rain, const float *__restrict ground_above,
+                const float *__restrict ground, const float *__restrict ground_below,
+                const float *__restrict water_above, const float *__restrict water, const float *__restrict water_below,
+                float *__restrict to_left, float *__restrict to_right, float *__restrict to_up,
+                float *__restrict to_down)
+{
+    for (std::size_t x = first; x < end; ++x) {
+        const std::size_t xl = left_of<Wrap>(x, width), xr = right_of<Wrap>(x, width);
+        const float depth = water[x] + rain;
+        const float level = ground[x] + depth;
+        const float neighbour[4] = {ground[xl] + (water[xl] + rain), ground[xr] + (water[xr] + rain),
+                                    ground_above[x] + (water_above[x] + rain),
+                                    ground_below[x] + (water_below[x] + rain)};
+        const float before[4] = {to_left[x], to_right[x], to_up[x], to_down[x]};
+        float f[4], total = 0.0f;
+        for (int p = 0; p < 4; ++p) {
+            const float gained = before[p] + pipe_gain * (level - neighbour[p]);
+            f[p] = gained > 0.0f ? gained : 0.0f;
+            total += f[p];
+        }
+        // No more can leave than there is.
+        const float share = depth / total;
+        const float scale = total > depth ? share : 1.0f;
+        to_left[x] = f[left] * scale;
+        to_right[x] = f[right] * scale;
+        to_up[x] = f[up] * scale;
+        to_down[x] = f[down] * scale;
+    }
+}
+
+// Sediment per unit of water along a row.
+void concentration_row(std::uint32_t width, float rain, const float *__restrict water, const float *__restrict sediment,
+                       float *__restrict concentration)
+{
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const float depth = water[x] + rain;
+        const float ratio = sediment[x] / depth;
+        concentration[x] = depth > 0.0f ? ratio : 0.0f;
+    }
+}
+
+// Water, sediment and ground of each sample of a row from the new flux, and
+// from the ground (g) and the concentration (c) of the rows above, at and
+// below as they were when the step began.
+template <bool Wrap>
+void transport_span(std::size_t first, std::size_t end, std::size_t width, const hydraulic_settings s,
+                    const float *__restrict ga, const float *__restrict g, const float *__restrict gb,
+                    const float *__restrict ca, const float *__restrict cc, const float *__restrict cb,
+                    const float *__restrict fl, const float *__restrict fr, const float *__restrict fu,
+                    const float *__restrict fd, const float *__restrict from_above, const float *__restrict from_below,
+                    float *__restrict ground_out, float *__restrict water, float *__restrict sediment)
+{
+    for (std::size_t x = first; x < end; ++x) {
+        const std::size_t xl = left_of<Wrap>(x, width), xr = right_of<Wrap>(x, width);
+        const float depth = water[x] + s.rain;
+        const float out = ((fl[x] + fr[x]) + fu[x]) + fd[x];
+        const float from_l = fr[xl], from_r = fl[xr];
+        const float from_u = from_above[x], from_d = from_below[x];
+        const float in = ((from_l + from_r) + from_u) + from_d;
+        const float after = std::max(0.0f, depth + (in - out));
+        const float wx = 0.5f * ((from_l - fl[x]) + (fr[x] - from_r));
+        const float wy = 0.5f * ((from_u - fu[x]) + (fd[x] - from_d));
+        // Water carries what its discharge and the slope can move: where
+        // runoff gathers it cuts deeper, so channels grow.
+        const float discharge = std::sqrt(wx * wx + wy * wy);
+
+        // The sediment moves with the water: what leaves a sample goes with
+        // its flux, at the sample's concentration.
+        const float load = std::max(0.0f, sediment[x] - cc[x] * out) +
+                           (((cc[xl] * from_l + cc[xr] * from_r) + ca[x] * from_u) + cb[x] * from_d);
+
+        const float gx = 0.5f * (g[xr] - g[xl]);
+        const float gy = 0.5f * (gb[x] - ga[x]);
+        const float g2 = gx * gx + gy * gy;
+        const float tilt = std::sqrt(g2 / (1.0f + g2));
+        const float sides = std::min(std::min(g[xl], g[xr]), std::min(ga[x], gb[x]));
+        const float corners = std::min(std::min(ga[xl], ga[xr]), std::min(gb[xl], gb[xr]));
+        const float floor = std::min(sides, corners);
+
+        const float capacity = s.capacity * std::max(tilt, minimum_tilt) * discharge;
+        // At most halfway down to the lowest neighbour: running water cuts
+        // no single-sample pits.
+        const float eroded = std::min(s.erosion * (capacity - load), 0.5f * std::max(0.0f, g[x] - floor));
+        const float deposited = -(s.deposition * (load - capacity));
+        const float moved = capacity > load ? eroded : deposited;
+        ground_out[x] = g[x] - moved;
+        sediment[x] = load + moved;
+        water[x] = after * (1.0f - s.evaporation);
+    }
+}
+
+// Rows of one band's working copies, reused from step to step.
+std::vector<float> &band_scratch(std::size_t size)
+{
+    thread_local std::vector<float> rows;
+    if (rows.size() < size)
+        rows.resize(size);
+    return rows;
+}
 
 } // namespace
 
@@ -28,97 +160,84 @@ hydraulic_erosion::hydraulic_erosion(std::uint32_t width, std::uint32_t height, 
     : settings_(settings)
 {
     const std::size_t n = std::size_t(width) * height;
-    for (std::vector<float> *field : {&water_, &sediment_, &next_water_, &next_sediment_, &flux_[0], &flux_[1],
-                                      &flux_[2], &flux_[3], &tilt_, &floor_, &concentration_})
+    for (std::vector<float> *field : {&water_, &sediment_, &flux_[0], &flux_[1], &flux_[2], &flux_[3]})
         field->assign(n, 0.0f);
+    const std::size_t bands = (height + band_rows - 1) / band_rows;
+    edges_.assign(bands * edge_rows * width, 0.0f);
 }
 
+// Two passes over bands of rows. The first writes each sample's flux from
+// the levels around it, and keeps each band's first and last rows of ground
+// and concentration. The second writes each sample's water, sediment and
+// ground in place, from the new flux and from copies of the rows around it
+// as the step found them: its own band's as it goes, the neighbouring bands'
+// from the first pass.
 void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
 {
-    const wrapped_grid grid{hf.width(), hf.height()};
+    const std::uint32_t w = hf.width(), h = hf.height(), hm = h - 1;
+    const std::size_t bands = (h + band_rows - 1) / band_rows;
     float *ground = hf.data();
     const float rain = settings_.rain;
+    const auto row = [&](std::vector<float> &field, std::uint32_t y) {
+        return field.data() + std::size_t(w) * (y & hm);
+    };
+    const auto ground_row = [&](std::uint32_t y) { return ground + std::size_t(w) * (y & hm); };
+    const auto edge = [&](std::size_t band, edge_row which) {
+        return edges_.data() + (band * edge_rows + which) * std::size_t(w);
+    };
+    const auto band_span = [&](std::size_t band) {
+        const auto first = std::uint32_t(band) * band_rows;
+        return std::pair{first, std::min(h, first + band_rows)};
+    };
 
-    const std::size_t w = grid.width;
-    const std::uint32_t wm = grid.width - 1, hm = grid.height - 1;
-
-    // Pipes, slope and the sediment per unit of water: each sample's own,
-    // from the levels around it.
-    for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
-        for (std::uint32_t y = first; y < end; ++y) {
-            const std::size_t here = w * y, above = w * ((y - 1) & hm), below = w * ((y + 1) & hm);
-            for (std::uint32_t x = 0; x < grid.width; ++x) {
-                const std::size_t xl = (x - 1) & wm, xr = (x + 1) & wm, c = here + x;
-                const std::size_t n[4] = {here + xl, here + xr, above + x, below + x};
-                const float depth = water_[c] + rain;
-                const float level = ground[c] + depth;
-                float f[4], total = 0.0f;
-                for (int p = 0; p < 4; ++p) {
-                    const float gained = flux_[p][c] + pipe_gain * (level - (ground[n[p]] + (water_[n[p]] + rain)));
-                    f[p] = gained > 0.0f ? gained : 0.0f;
-                    total += f[p];
-                }
-                // No more can leave than there is.
-                const float scale = total > depth ? depth / total : 1.0f;
-                for (int p = 0; p < 4; ++p)
-                    flux_[p][c] = f[p] * scale;
-                concentration_[c] = depth > 0.0f ? sediment_[c] / depth : 0.0f;
-                const float gx = 0.5f * (ground[n[right]] - ground[n[left]]);
-                const float gy = 0.5f * (ground[n[down]] - ground[n[up]]);
-                const float g2 = gx * gx + gy * gy;
-                tilt_[c] = std::sqrt(g2 / (1.0f + g2));
-                const float sides =
-                    std::min(std::min(ground[n[0]], ground[n[1]]), std::min(ground[n[2]], ground[n[3]]));
-                const float corners = std::min(std::min(ground[above + xl], ground[above + xr]),
-                                               std::min(ground[below + xl], ground[below + xr]));
-                floor_[c] = std::min(sides, corners);
-            }
-        }
+    workers.for_each(bands, [&](std::size_t band) {
+        const auto [first, end] = band_span(band);
+        for (std::uint32_t y = first; y < end; ++y)
+            for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
+                pipes_span<wrap()>(from, to, w, rain, ground_row(y - 1), ground_row(y), ground_row(y + 1),
+                                   row(water_, y - 1), row(water_, y), row(water_, y + 1), row(flux_[left], y),
+                                   row(flux_[right], y), row(flux_[up], y), row(flux_[down], y));
+            });
+        std::copy_n(ground_row(first), w, edge(band, first_ground));
+        std::copy_n(ground_row(end - 1), w, edge(band, last_ground));
+        concentration_row(w, rain, row(water_, first), row(sediment_, first), edge(band, first_concentration));
+        concentration_row(w, rain, row(water_, end - 1), row(sediment_, end - 1), edge(band, last_concentration));
     });
 
-    // Water, sediment and ground from the new flux.
-    for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
+    workers.for_each(bands, [&](std::size_t band) {
+        const auto [first, end] = band_span(band);
+        const std::size_t above = (band + bands - 1) % bands, below = (band + 1) % bands;
+        float *scratch = band_scratch(5 * std::size_t(w)).data();
+        // Ground rows alternate between two copies, concentration rows go
+        // round three.
+        const auto ground_copy = [&](std::uint32_t y) { return scratch + std::size_t(w) * (y & 1); };
+        const auto concentration_copy = [&](std::uint32_t y) {
+            return scratch + std::size_t(w) * (2 + (y - first) % 3);
+        };
+        const float *ground_above = edge(above, last_ground);
+        const float *concentration_above = edge(above, last_concentration);
+        concentration_row(w, rain, row(water_, first), row(sediment_, first), concentration_copy(first));
         for (std::uint32_t y = first; y < end; ++y) {
-            const std::size_t here = w * y, above = w * ((y - 1) & hm), below = w * ((y + 1) & hm);
-            for (std::uint32_t x = 0; x < grid.width; ++x) {
-                const std::size_t c = here + x, l = here + ((x - 1) & wm), r = here + ((x + 1) & wm);
-                const std::size_t u = above + x, d = below + x;
-                const float depth = water_[c] + rain;
-                const float out = ((flux_[left][c] + flux_[right][c]) + flux_[up][c]) + flux_[down][c];
-                const float from_l = flux_[right][l], from_r = flux_[left][r];
-                const float from_u = flux_[down][u], from_d = flux_[up][d];
-                const float in = ((from_l + from_r) + from_u) + from_d;
-                const float after = std::max(0.0f, depth + (in - out));
-                const float wx = 0.5f * ((from_l - flux_[left][c]) + (flux_[right][c] - from_r));
-                const float wy = 0.5f * ((from_u - flux_[up][c]) + (flux_[down][c] - from_d));
-                // Water carries what its discharge and the slope can move:
-                // where runoff gathers it cuts deeper, so channels grow.
-                const float discharge = std::sqrt(wx * wx + wy * wy);
-
-                // The sediment moves with the water: what leaves a sample
-                // goes with its flux, at the sample's concentration.
-                const float load =
-                    std::max(0.0f, sediment_[c] - concentration_[c] * out) +
-                    (((concentration_[l] * from_l + concentration_[r] * from_r) + concentration_[u] * from_u) +
-                     concentration_[d] * from_d);
-
-                const float capacity = settings_.capacity * std::max(tilt_[c], minimum_tilt) * discharge;
-                float moved; // from the ground into the water
-                if (capacity > load)
-                    // At most halfway down to the lowest neighbour: running
-                    // water cuts no single-sample pits.
-                    moved =
-                        std::min(settings_.erosion * (capacity - load), 0.5f * std::max(0.0f, ground[c] - floor_[c]));
-                else
-                    moved = -(settings_.deposition * (load - capacity));
-                ground[c] = ground[c] - moved;
-                next_sediment_[c] = load + moved;
-                next_water_[c] = after * (1.0f - settings_.evaporation);
+            const bool last = y + 1 == end;
+            float *ground_here = ground_copy(y);
+            std::copy_n(ground_row(y), w, ground_here);
+            const float *concentration_below = edge(below, first_concentration);
+            if (!last) {
+                concentration_row(w, rain, row(water_, y + 1), row(sediment_, y + 1), concentration_copy(y + 1));
+                concentration_below = concentration_copy(y + 1);
             }
+            const float *ground_below = last ? edge(below, first_ground) : ground_row(y + 1);
+            for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
+                transport_span<wrap()>(from, to, w, settings_, ground_above, ground_here, ground_below,
+                                       concentration_above, concentration_copy(y), concentration_below,
+                                       row(flux_[left], y), row(flux_[right], y), row(flux_[up], y),
+                                       row(flux_[down], y), row(flux_[down], y - 1), row(flux_[up], y + 1),
+                                       ground_row(y), row(water_, y), row(sediment_, y));
+            });
+            ground_above = ground_here;
+            concentration_above = concentration_copy(y);
         }
     });
-    water_.swap(next_water_);
-    sediment_.swap(next_sediment_);
     hf.dirty = true;
 }
 

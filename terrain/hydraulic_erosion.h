@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/worker_pool.h"
@@ -40,14 +41,12 @@ class hydraulic_erosion
 
   private:
     hydraulic_settings settings_;
-    std::vector<float> water_, sediment_, next_water_, next_sediment_;
+    std::vector<float> water_, sediment_;
     // Flux out through the pipes towards x - 1, x + 1, y - 1 and y + 1.
     std::vector<float> flux_[4];
-    // Sine of the ground's slope at each sample, and the lowest ground of its
-    // eight neighbours.
-    std::vector<float> tilt_, floor_;
-    // Sediment per unit of water at each sample, for the transport.
-    std::vector<float> concentration_;
+    // Per band of rows, the rows that the bands beside it read after it has
+    // rewritten them.
+    std::vector<float> edges_;
 };
 
 } // namespace terrainutil

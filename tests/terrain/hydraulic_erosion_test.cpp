@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "reference/hydraulic_step.h"
 #include "reference/random_terrain.h"
 #include "support/worker_threads.h"
 #include "terrain/hydraulic_erosion.h"
@@ -37,6 +38,22 @@ terrainutil::heightfield rough_hill(std::uint32_t side, std::uint32_t seed)
             hf.data()[y * side + x] = 100.0f + 1.5f * std::min(across, down) + noise(gen);
         }
     return hf;
+}
+
+std::vector<std::uint32_t> bits(const std::vector<float> &v)
+{
+    std::vector<std::uint32_t> out(v.size());
+    std::memcpy(out.data(), v.data(), v.size() * sizeof(float));
+    return out;
+}
+
+// The first index where the values differ in their bits, unless both are NaN, or -1.
+long first_difference(const float *a, const float *b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
+            return long(i);
+    return -1;
 }
 
 // Samples lower than all eight neighbours.
@@ -139,17 +156,41 @@ TEST(HydraulicErosion, FillsSingleSamplePitsAndCutsConnectedChannels)
     EXPECT_GE(channel.reach, 32);
 }
 
+// Ground, water and sediment after each step equal the plain model's, bit for
+// bit, on a map whose bands of rows do not divide its height and on one band
+// alone; with NaNs, NaN where it has NaN (which of two NaNs an operation
+// passes on follows the compiler's operand order).
+TEST(HydraulicErosion, EveryStepEqualsThePlainModel)
+{
+    const struct {
+        std::uint32_t width, height;
+        double nan_share;
+    } cases[] = {{128, 64, 0.0}, {64, 8, 0.0}, {64, 2, 0.0}, {128, 64, 0.002}};
+    for (const auto &c : cases) {
+        terrainutil::heightfield hf = reference::random_terrain(c.width, c.height, 11, c.nan_share);
+        terrainutil::heightfield plain_hf = hf;
+        terrainutil::hydraulic_erosion model(c.width, c.height, settings);
+        reference::hydraulic_model plain(c.width, c.height, settings);
+        platform::worker_pool workers(3);
+        for (int i = 0; i < 25; ++i) {
+            model.step(hf, workers);
+            plain.step(plain_hf);
+            const std::size_t n = std::size_t(c.width) * c.height;
+            ASSERT_EQ(first_difference(hf.data(), plain_hf.data(), n), -1)
+                << c.width << "x" << c.height << " step " << i;
+            ASSERT_EQ(first_difference(model.water().data(), plain.water.data(), n), -1) << "water, step " << i;
+            ASSERT_EQ(first_difference(model.sediment().data(), plain.sediment.data(), n), -1)
+                << "sediment, step " << i;
+        }
+    }
+}
+
 TEST(ThreadedHydraulicErosion, SameFieldsForEveryThreadCount)
 {
     const terrainutil::heightfield start = reference::random_terrain(256, 128, 7, 0.001);
     struct fields {
         std::vector<std::uint32_t> ground, water, sediment;
         bool operator==(const fields &) const = default;
-    };
-    const auto bits = [](const std::vector<float> &v) {
-        std::vector<std::uint32_t> out(v.size());
-        std::memcpy(out.data(), v.data(), v.size() * sizeof(float));
-        return out;
     };
     std::vector<fields> results;
     for (unsigned threads : checked_thread_counts()) {
