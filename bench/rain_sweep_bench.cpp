@@ -40,6 +40,9 @@ BENCHMARK(rain_erosion_sweep<true>)->Name("RainSweep/1024x1024_width1.5/fast")->
 BENCHMARK(rain_erosion_sweep_tiled)
     ->Name("RainSweep/1024x1024_width1.5/tiled")
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Arg(platform::every_core())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

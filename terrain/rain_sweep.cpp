@@ -13,6 +13,7 @@
 
 #include "terrain/not_enough_memory.h"
 #include "terrain/ring_brush.h"
+#include "terrain/wrapped_grid.h"
 
 namespace terrainutil
 {
@@ -400,10 +401,23 @@ struct no_interior {
     void column(float *, std::int32_t) const {}
 };
 
+// Calls rows(first, end) over rows 0 to h - 1: in bands on `workers` where
+// given, else at once.
+void over_rows(platform::worker_pool *workers, std::uint32_t h,
+               const std::function<void(std::uint32_t, std::uint32_t)> &rows)
+{
+    if (workers)
+        for_each_row_band(*workers, h, rows);
+    else
+        rows(0, h);
+}
+
 // Copies the heights into the padded grid, hands `schedule` the column
-// visits of the fastest kernel for this brush and copies the heights back.
+// visits of the fastest kernel for this brush and copies the heights back,
+// the copies on `workers` where given.
 template <class Schedule>
-void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, const Schedule &schedule)
+void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, platform::worker_pool *workers,
+                  const Schedule &schedule)
 {
     const std::size_t w = hf.width(), h = hf.height(), stride = w + row_padding;
     std::vector<float> &cells = scratch();
@@ -414,8 +428,10 @@ void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, 
             throw not_enough_memory("a working copy of the map");
         }
     }
-    for (std::size_t y = 0; y < h; ++y)
-        std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
+    over_rows(workers, hf.height(), [&](std::uint32_t first, std::uint32_t end) {
+        for (std::size_t y = first; y < end; ++y)
+            std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
+    });
     const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};
 
     const std::int32_t wi = std::int32_t(w), hi = std::int32_t(h);
@@ -434,8 +450,84 @@ void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, 
         }
     }
 
-    for (std::size_t y = 0; y < h; ++y)
-        std::copy_n(cells.data() + stride * y, w, hf.data() + w * y);
+    over_rows(workers, hf.height(), [&](std::uint32_t first, std::uint32_t end) {
+        for (std::size_t y = first; y < end; ++y)
+            std::copy_n(cells.data() + stride * y, w, hf.data() + w * y);
+    });
+}
+
+// A tile of the tiled sweep and the tiles, earlier in the loop over them,
+// that it must wait for.
+struct scheduled_tile {
+    std::uint32_t tx, ty;
+    int waits;
+    std::size_t wait[8];
+};
+
+// The tiles of the tiled sweep in the order of one loop over them, phase
+// after phase. Tiles that reach the same samples are neighbours, and no two
+// of one phase are, so a tile that waits for its neighbours of earlier phases
+// leaves the heights as the four phases one after the other would: no phase
+// need wait for the whole of the one before it. Inside a phase the order does
+// not change the result; the tiles whose neighbours come earliest go first.
+// Every tile waited for comes earlier in the loop, and so has been taken by a
+// thread already: the waits always end.
+std::vector<scheduled_tile> tile_schedule(std::uint32_t across, std::uint32_t down)
+{
+    std::vector<std::ptrdiff_t> position(std::size_t(across) * down, -1);
+    std::vector<scheduled_tile> order;
+    for (const std::pair<std::uint32_t, std::uint32_t> &p :
+         {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}}) {
+        std::vector<std::pair<std::ptrdiff_t, scheduled_tile>> phase;
+        for (std::uint32_t tx = p.first; tx < across; tx += 2)
+            for (std::uint32_t ty = p.second; ty < down; ty += 2) {
+                scheduled_tile tile{tx, ty, 0, {}};
+                std::ptrdiff_t ready = -1;
+                for (std::uint32_t dy : {down - 1, 0u, 1u})
+                    for (std::uint32_t dx : {across - 1, 0u, 1u}) {
+                        const std::ptrdiff_t earlier =
+                            position[(tx + dx) % across + std::size_t(across) * ((ty + dy) % down)];
+                        if (earlier >= 0) {
+                            tile.wait[tile.waits++] = std::size_t(earlier);
+                            ready = std::max(ready, earlier);
+                        }
+                    }
+                phase.emplace_back(ready, tile);
+            }
+        std::stable_sort(phase.begin(), phase.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &entry : phase) {
+            position[entry.second.tx + std::size_t(across) * entry.second.ty] = std::ptrdiff_t(order.size());
+            order.push_back(entry.second);
+        }
+    }
+    return order;
+}
+
+// Marks a tile of the tiled sweep done when it goes out of scope, however
+// the tile ended, and wakes whoever waits for it.
+class tile_done
+{
+  public:
+    explicit tile_done(std::atomic<int> &flag) : flag_(flag) {}
+    tile_done(const tile_done &) = delete;
+    tile_done &operator=(const tile_done &) = delete;
+    ~tile_done()
+    {
+        flag_.store(1, std::memory_order_release);
+        flag_.notify_all();
+    }
+
+  private:
+    std::atomic<int> &flag_;
+};
+
+// A tile waited for has nearly always been done long ago, or soon will be.
+void wait_for_tile(const std::atomic<int> &flag)
+{
+    for (int spin = 0; spin < 256; ++spin)
+        if (flag.load(std::memory_order_acquire) != 0)
+            return;
+    flag.wait(0, std::memory_order_acquire);
 }
 
 // The side of the tiled schedule's tiles, or 0 where that schedule is the
@@ -486,7 +578,7 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const
     hf.dirty = true;
     if (rings == 0)
         return; // the brush writes nothing, so the neighbour search has no effect
-    sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits) {
+    sweep_padded(hf, slough, slough_width, rings, nullptr, [&](const auto &visits) {
         for (std::int32_t x = 0; x < std::int32_t(hf.width()) && !(stop && stop()); ++x)
             visits(x, 0, std::int32_t(hf.height()));
     });
@@ -502,31 +594,30 @@ void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width,
         return;
     }
     hf.dirty = true;
-    const std::uint32_t across = hf.width() / side, down = hf.height() / side;
-    sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits) {
+    const std::vector<scheduled_tile> tiles = tile_schedule(hf.width() / side, hf.height() / side);
+    std::vector<std::atomic<int>> done(tiles.size());
+    sweep_padded(hf, slough, slough_width, rings, &workers, [&](const auto &visits) {
         std::atomic<bool> stopped{false};
-        for (const std::pair<unsigned, unsigned> &phase :
-             {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}}) {
-            const unsigned px = phase.first, py = phase.second;
-            // Tile i of the phase: tx ascending, then ty.
-            workers.for_each(std::size_t(across / 2) * (down / 2), [&](std::size_t i) {
-                if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
+        workers.for_each(tiles.size(), [&](std::size_t item) {
+            const tile_done finished(done[item]);
+            if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const scheduled_tile &tile = tiles[item];
+            for (int i = 0; i < tile.waits; ++i)
+                wait_for_tile(done[tile.wait[i]]);
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            const auto x0 = std::int32_t(tile.tx * side), y0 = std::int32_t(tile.ty * side);
+            for (std::int32_t x = x0; x < x0 + std::int32_t(side); ++x) {
+                if (x > x0 && stop && stop()) {
                     stopped.store(true, std::memory_order_relaxed);
                     return;
                 }
-                const auto x0 = std::int32_t((px + 2 * std::uint32_t(i / (down / 2))) * side);
-                const auto y0 = std::int32_t((py + 2 * std::uint32_t(i % (down / 2))) * side);
-                for (std::int32_t x = x0; x < x0 + std::int32_t(side); ++x) {
-                    if (x > x0 && stop && stop()) {
-                        stopped.store(true, std::memory_order_relaxed);
-                        return;
-                    }
-                    visits(x, y0, y0 + std::int32_t(side));
-                }
-            });
-            if (stopped.load(std::memory_order_relaxed))
-                return;
-        }
+                visits(x, y0, y0 + std::int32_t(side));
+            }
+        });
     });
 }
 

@@ -19,13 +19,14 @@ namespace terrainutil
 void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const std::function<bool()> &stop = {});
 
 // The same visits in tiles: the map is cut into square tiles wide enough that
-// tiles two apart never reach the same sample, and the four phases of tiles
-// (even or odd column of tiles, even or odd row) run one after the other,
-// the tiles of a phase on `workers` at once, each tile column by column, each
-// column from the top. The heights are the same bytes for any number of
-// workers. Where the map cannot hold an even number of tiles across and down
-// this is the sequential sweep. `stop` is asked before each column of a tile, possibly on
-// several threads at once; once it answers true no further column starts.
+// tiles two apart never reach the same sample, and the result is that of the
+// four phases of tiles (even or odd column of tiles, even or odd row) one
+// after the other, each tile column by column, each column from the top. The
+// tiles run on `workers`, each once its neighbours of earlier phases are done,
+// so the heights are the same bytes for any number of workers. Where the map
+// cannot hold an even number of tiles across and down this is the sequential
+// sweep. `stop` is asked before each column of a tile, possibly on several
+// threads at once; once it answers true no further column starts.
 void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width, platform::worker_pool &workers,
                               const std::function<bool()> &stop = {});
 
