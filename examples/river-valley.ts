@@ -1,18 +1,17 @@
 use "cf-builder"
 properties
-"num-iterations" = 300
-"ridge-width" = 60.0
-"ridge-height" = 0.3
+"num-iterations" = 40
+"ridge-width" = 250.0
+"ridge-height" = 8.0
 end-properties
 apply
-use "cf-peak-builder"
+use "droplet-erode"
 properties
-"num-iterations" = 9000
-"ridge-width" = 50.0
-"ridge-height" = 0.05
-"peak-size" = 520.0
-"start-x" = 512.0
-"start-y" = 512.0
+"num-droplets" = 1500000
+"capacity" = 10.0
+"erosion" = 0.3
+"lifetime" = 64
+"radius" = 3
 end-properties
 apply
 use "hydraulic-erode"
@@ -21,5 +20,8 @@ properties
 end-properties
 apply
 use "thermal-erode"
+properties
+"talus-angle" = 35.0
+end-properties
 apply
 release
