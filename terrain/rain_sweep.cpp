@@ -13,7 +13,6 @@
 
 #include "terrain/not_enough_memory.h"
 #include "terrain/ring_brush.h"
-#include "terrain/wrapped_grid.h"
 
 namespace terrainutil
 {
@@ -401,23 +400,30 @@ struct no_interior {
     void column(float *, std::int32_t) const {}
 };
 
-// Calls rows(first, end) over rows 0 to h - 1: in bands on `workers` where
-// given, else at once.
-void over_rows(platform::worker_pool *workers, std::uint32_t h,
-               const std::function<void(std::uint32_t, std::uint32_t)> &rows)
-{
-    if (workers)
-        for_each_row_band(*workers, h, rows);
-    else
-        rows(0, h);
-}
+// The rows of the heights and of the padded grid that the sweep works on,
+// copied across row by row.
+struct grid_rows {
+    heightfield &hf;
+    float *cells;
+    std::size_t stride;
 
-// Copies the heights into the padded grid, hands `schedule` the column
-// visits of the fastest kernel for this brush and copies the heights back,
-// the copies on `workers` where given.
+    void copy_in(std::uint32_t first, std::uint32_t end) const
+    {
+        for (std::size_t y = first; y < end; ++y)
+            std::copy_n(hf.data() + std::size_t(hf.width()) * y, hf.width(), cells + stride * y);
+    }
+    void copy_out(std::uint32_t first, std::uint32_t end) const
+    {
+        for (std::size_t y = first; y < end; ++y)
+            std::copy_n(cells + stride * y, hf.width(), hf.data() + std::size_t(hf.width()) * y);
+    }
+};
+
+// Hands `schedule` the column visits of the fastest kernel for this brush on
+// the padded grid, and the rows, which it copies in before the visits that
+// read them and back out after the visits that write them.
 template <class Schedule>
-void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, platform::worker_pool *workers,
-                  const Schedule &schedule)
+void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, const Schedule &schedule)
 {
     const std::size_t w = hf.width(), h = hf.height(), stride = w + row_padding;
     std::vector<float> &cells = scratch();
@@ -428,32 +434,25 @@ void sweep_padded(heightfield &hf, float slough, float slough_width, int rings, 
             throw not_enough_memory("a working copy of the map");
         }
     }
-    over_rows(workers, hf.height(), [&](std::uint32_t first, std::uint32_t end) {
-        for (std::size_t y = first; y < end; ++y)
-            std::copy_n(hf.data() + w * y, w, cells.data() + stride * y);
-    });
+    const grid_rows rows{hf, cells.data(), stride};
+    const auto with_rows = [&](const auto &visits) { schedule(visits, rows); };
     const padded_grid g{cells.data(), std::ptrdiff_t(stride), hf.width() - 1, hf.height() - 1};
 
     const std::int32_t wi = std::int32_t(w), hi = std::int32_t(h);
     if (rings < 0) {
         const no_interior kernel;
-        schedule(column_visits<no_interior>{g, kernel, {g, slough, slough_width}, wi, 0, hi, -1});
+        with_rows(column_visits<no_interior>{g, kernel, {g, slough, slough_width}, wi, 0, hi, -1});
     } else {
         const sweep_brush b = make_sweep_brush(g.stride, slough, slough_width, rings);
         if (!(rings <= planned_rings && table_matches_plan(rings) &&
-              sweep_with_matching_planned_kernel(g, wi, hi, b, slough, slough_width, schedule,
+              sweep_with_matching_planned_kernel(g, wi, hi, b, slough, slough_width, with_rows,
                                                  std::make_index_sequence<planned_rings>{}))) {
             runtime_rings_kernel kernel{b, g.stride, {}};
             for (int i = 0; i < 8; ++i)
                 kernel.step[i] = visit_dx[i] + g.stride * visit_dy[i];
-            sweep(g, wi, hi, b, kernel, slough, slough_width, schedule);
+            sweep(g, wi, hi, b, kernel, slough, slough_width, with_rows);
         }
     }
-
-    over_rows(workers, hf.height(), [&](std::uint32_t first, std::uint32_t end) {
-        for (std::size_t y = first; y < end; ++y)
-            std::copy_n(cells.data() + stride * y, w, hf.data() + w * y);
-    });
 }
 
 // A tile of the tiled sweep and the tiles, earlier in the loop over them,
@@ -472,7 +471,12 @@ struct scheduled_tile {
 // not change the result; the tiles whose neighbours come earliest go first.
 // Every tile waited for comes earlier in the loop, and so has been taken by a
 // thread already: the waits always end.
-std::vector<scheduled_tile> tile_schedule(std::uint32_t across, std::uint32_t down)
+struct tile_order {
+    std::vector<scheduled_tile> tiles;
+    std::vector<std::ptrdiff_t> position; // of tile (tx, ty) at tx + across * ty
+};
+
+tile_order tile_schedule(std::uint32_t across, std::uint32_t down)
 {
     std::vector<std::ptrdiff_t> position(std::size_t(across) * down, -1);
     std::vector<scheduled_tile> order;
@@ -500,7 +504,7 @@ std::vector<scheduled_tile> tile_schedule(std::uint32_t across, std::uint32_t do
             order.push_back(entry.second);
         }
     }
-    return order;
+    return {order, position};
 }
 
 // Marks a tile of the tiled sweep done when it goes out of scope, however
@@ -578,9 +582,11 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const
     hf.dirty = true;
     if (rings == 0)
         return; // the brush writes nothing, so the neighbour search has no effect
-    sweep_padded(hf, slough, slough_width, rings, nullptr, [&](const auto &visits) {
+    sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits, const grid_rows &rows) {
+        rows.copy_in(0, hf.height());
         for (std::int32_t x = 0; x < std::int32_t(hf.width()) && !(stop && stop()); ++x)
             visits(x, 0, std::int32_t(hf.height()));
+        rows.copy_out(0, hf.height());
     });
 }
 
@@ -594,19 +600,45 @@ void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width,
         return;
     }
     hf.dirty = true;
-    const std::vector<scheduled_tile> tiles = tile_schedule(hf.width() / side, hf.height() / side);
-    std::vector<std::atomic<int>> done(tiles.size());
-    sweep_padded(hf, slough, slough_width, rings, &workers, [&](const auto &visits) {
+    // One loop: the rows of each row of tiles copied in, the tiles, the rows
+    // copied out. A tile waits for the rows it reaches to be in, a row of
+    // tiles' rows wait for every tile that reaches them before they go out:
+    // no part of the sweep waits for the whole of the one before.
+    const std::uint32_t across = hf.width() / side, down = hf.height() / side;
+    const tile_order order = tile_schedule(across, down);
+    const std::size_t first_tile = down, first_out = down + order.tiles.size();
+    std::vector<std::atomic<int>> done(first_out + down);
+    const auto wait_for_rows_around = [&](std::uint32_t ty, const std::function<void(std::uint32_t)> &wait) {
+        for (std::uint32_t dy : {down - 1, 0u, 1u})
+            wait((ty + dy) % down);
+    };
+    sweep_padded(hf, slough, slough_width, rings, [&](const auto &visits, const grid_rows &rows) {
         std::atomic<bool> stopped{false};
-        workers.for_each(tiles.size(), [&](std::size_t item) {
+        workers.for_each(done.size(), [&](std::size_t item) {
             const tile_done finished(done[item]);
+            if (item < first_tile) {
+                rows.copy_in(std::uint32_t(item) * side, std::uint32_t(item + 1) * side);
+                return;
+            }
+            if (item >= first_out) {
+                const auto ty = std::uint32_t(item - first_out);
+                // Its own rows are in even when a stop skipped every tile.
+                wait_for_tile(done[ty]);
+                wait_for_rows_around(ty, [&](std::uint32_t row) {
+                    for (std::uint32_t tx = 0; tx < across; ++tx)
+                        wait_for_tile(done[first_tile + std::size_t(order.position[tx + std::size_t(across) * row])]);
+                });
+                rows.copy_out(ty * side, (ty + 1) * side);
+                return;
+            }
             if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
                 stopped.store(true, std::memory_order_relaxed);
                 return;
             }
-            const scheduled_tile &tile = tiles[item];
+            const scheduled_tile &tile = order.tiles[item - first_tile];
+            wait_for_rows_around(tile.ty, [&](std::uint32_t row) { wait_for_tile(done[row]); });
             for (int i = 0; i < tile.waits; ++i)
-                wait_for_tile(done[tile.wait[i]]);
+                wait_for_tile(done[first_tile + tile.wait[i]]);
             if (stopped.load(std::memory_order_relaxed))
                 return;
             const auto x0 = std::int32_t(tile.tx * side), y0 = std::int32_t(tile.ty * side);

@@ -85,4 +85,20 @@ TEST(ThreadedTiledRainSweep, StopsBeforeTheNextColumnOnceAsked)
     EXPECT_NE(reference::first_difference(hf, whole), -1);
 }
 
+// Every row goes back as it came in even when no tile ran: the working copy
+// still holds another map's sweep.
+TEST(ThreadedTiledRainSweep, StoppedBeforeItsFirstColumnLeavesTheHeightsAsTheyWere)
+{
+    const terrainutil::heightfield start = reference::random_terrain(512, 256, 5);
+    for (unsigned threads : checked_thread_counts()) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        platform::worker_pool workers(threads);
+        terrainutil::heightfield other = reference::random_terrain(512, 256, 6);
+        terrainutil::rain_erosion_sweep_tiled(other, 0.1f, 1.5f, workers);
+        terrainutil::heightfield hf = start;
+        terrainutil::rain_erosion_sweep_tiled(hf, 0.1f, 1.5f, workers, [] { return true; });
+        EXPECT_EQ(reference::first_difference(hf, start), -1);
+    }
+}
+
 } // namespace
