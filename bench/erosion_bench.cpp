@@ -3,6 +3,7 @@
 #include "platform/worker_pool.h"
 #include "reference/hydraulic_step.h"
 #include "reference/random_terrain.h"
+#include "reference/thermal_step.h"
 #include "terrain/droplet_erosion.h"
 #include "terrain/hydraulic_erosion.h"
 #include "terrain/thermal_erosion.h"
@@ -49,6 +50,16 @@ void thermal_step(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
 
+void plain_thermal_step(benchmark::State &state)
+{
+    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 4);
+    for (auto _ : state) {
+        reference::thermal_step(hf, 0.84f, 0.5f);
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+
 // One batch of droplets.
 void droplet_batch(benchmark::State &state)
 {
@@ -79,6 +90,7 @@ BENCHMARK(thermal_step)
     ->Arg(platform::every_core())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(plain_thermal_step)->Name("Thermal/1024x1024/step/plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(droplet_batch)
     ->Name("Droplets/1024x1024/batch")
     ->Arg(1)

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
+
+#include "terrain/row_spans.h"
 
 namespace terrainutil
 {
@@ -25,30 +26,6 @@ constexpr std::uint32_t band_rows = 16;
 enum pipe { left, right, up, down };
 // The rows of a band that its neighbours need as they were when the step began.
 enum edge_row { first_ground, last_ground, first_concentration, last_concentration, edge_rows };
-
-// The column left of x, or right of it: where `Wrap` is false x is inside
-// the row and nothing wraps, so that a loop over such columns can run several
-// at once.
-template <bool Wrap> inline std::size_t left_of(std::size_t x, std::size_t width)
-{
-    return Wrap && x == 0 ? width - 1 : x - 1;
-}
-
-template <bool Wrap> inline std::size_t right_of(std::size_t x, std::size_t width)
-{
-    return Wrap && x + 1 == width ? 0 : x + 1;
-}
-
-// Calls span(wrap, first, end) over the columns of a row: the two end columns
-// with wrap true, the rest with wrap false.
-template <class Span> inline void for_spans(std::size_t width, const Span &span)
-{
-    span(std::true_type{}, 0, 1);
-    if (width > 2)
-        span(std::false_type{}, 1, width - 1);
-    if (width > 1)
-        span(std::true_type{}, width - 1, width);
-}
 
 // New flux out of each sample of a row, from the levels of the step before.
 // Every value is worked out before the choice between them, so that the loop

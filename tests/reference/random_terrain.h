@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -39,6 +40,17 @@ inline long first_difference(const terrainutil::heightfield &a, const terrainuti
         return 0;
     for (std::size_t i = 0; i < x.size(); ++i)
         if (x[i] != y[i])
+            return long(i);
+    return -1;
+}
+
+// The first index where the values differ in their bits, unless both are
+// NaN (which of two NaNs an operation passes on follows the compiler's
+// operand order), or -1.
+inline long first_value_difference(const float *a, const float *b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
             return long(i);
     return -1;
 }

@@ -47,15 +47,6 @@ std::vector<std::uint32_t> bits(const std::vector<float> &v)
     return out;
 }
 
-// The first index where the values differ in their bits, unless both are NaN, or -1.
-long first_difference(const float *a, const float *b, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
-            return long(i);
-    return -1;
-}
-
 // Samples lower than all eight neighbours.
 int pits(const terrainutil::heightfield &hf)
 {
@@ -158,8 +149,7 @@ TEST(HydraulicErosion, FillsSingleSamplePitsAndCutsConnectedChannels)
 
 // Ground, water and sediment after each step equal the plain model's, bit for
 // bit, on a map whose bands of rows do not divide its height and on one band
-// alone; with NaNs, NaN where it has NaN (which of two NaNs an operation
-// passes on follows the compiler's operand order).
+// alone; with NaNs, NaN where it has NaN.
 TEST(HydraulicErosion, EveryStepEqualsThePlainModel)
 {
     const struct {
@@ -176,10 +166,11 @@ TEST(HydraulicErosion, EveryStepEqualsThePlainModel)
             model.step(hf, workers);
             plain.step(plain_hf);
             const std::size_t n = std::size_t(c.width) * c.height;
-            ASSERT_EQ(first_difference(hf.data(), plain_hf.data(), n), -1)
+            ASSERT_EQ(reference::first_value_difference(hf.data(), plain_hf.data(), n), -1)
                 << c.width << "x" << c.height << " step " << i;
-            ASSERT_EQ(first_difference(model.water().data(), plain.water.data(), n), -1) << "water, step " << i;
-            ASSERT_EQ(first_difference(model.sediment().data(), plain.sediment.data(), n), -1)
+            ASSERT_EQ(reference::first_value_difference(model.water().data(), plain.water.data(), n), -1)
+                << "water, step " << i;
+            ASSERT_EQ(reference::first_value_difference(model.sediment().data(), plain.sediment.data(), n), -1)
                 << "sediment, step " << i;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "reference/random_terrain.h"
+#include "reference/thermal_step.h"
 #include "support/worker_threads.h"
 #include "terrain/thermal_erosion.h"
 
@@ -73,6 +74,33 @@ TEST(ThermalErosion, GroundWithinTheTalusAngleStaysAsItIs)
     platform::worker_pool workers(2);
     erode(hf, 0.6f, 0.5f, 10, workers);
     EXPECT_EQ(reference::first_difference(hf, before), -1);
+}
+
+// Each step equals the plain one bit for bit: on rough ground, with zeros of
+// either sign that gain nothing, and with NaNs (NaN where it has NaN).
+TEST(ThermalErosion, EveryStepEqualsThePlainStep)
+{
+    terrainutil::heightfield signed_zeros(64, 64);
+    for (std::size_t i = 0; i < 64 * 64; ++i)
+        signed_zeros.data()[i] = i % 7 == 0 ? 3.0f : (i % 2 ? -0.0f : 0.0f);
+    const struct {
+        terrainutil::heightfield start;
+        float slope, rate;
+    } cases[] = {{reference::random_terrain(128, 64, 8), 0.84f, 0.5f},
+                 {signed_zeros, 0.5f, 1.0f},
+                 {reference::random_terrain(64, 128, 9, 0.002), 0.3f, 0.7f}};
+    platform::worker_pool workers(3);
+    for (const auto &c : cases) {
+        terrainutil::heightfield hf = c.start, plain = c.start;
+        terrainutil::thermal_erosion erosion(c.slope, c.rate);
+        const std::size_t n = std::size_t(hf.width()) * hf.height();
+        for (int i = 0; i < 10; ++i) {
+            erosion.step(hf, workers);
+            reference::thermal_step(plain, c.slope, c.rate);
+            ASSERT_EQ(reference::first_value_difference(hf.data(), plain.data(), n), -1)
+                << hf.width() << "x" << hf.height() << " step " << i;
+        }
+    }
 }
 
 TEST(ThreadedThermalErosion, SameBytesForEveryThreadCount)
