@@ -1,5 +1,6 @@
 #include "terrain/heightfield.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -166,8 +167,53 @@ constexpr int region_prepare_weight = 256;
 } // namespace
 
 heightfield::heightfield(std::uint32_t width, std::uint32_t height, float initial)
-    : width_(width), height_(height), data_(std::size_t(width) * height, initial)
+    : width_(width), height_(height),
+      storage_(std::make_shared<std::vector<float>>(std::size_t(width) * height, initial)), data_(storage_->data())
 {
+}
+
+heightfield::heightfield(const heightfield &other)
+    : dirty(other.dirty), width_(other.width_), height_(other.height_),
+      storage_(std::make_shared<std::vector<float>>(*other.storage_)), data_(storage_->data())
+{
+}
+
+heightfield::heightfield(heightfield &&other) noexcept
+    : dirty(other.dirty), width_(other.width_), height_(other.height_), storage_(std::move(other.storage_)),
+      data_(std::exchange(other.data_, nullptr))
+{
+}
+
+heightfield &heightfield::operator=(const heightfield &other)
+{
+    if (this != &other)
+        replace(other.width_, other.height_, std::vector<float>(*other.storage_));
+    dirty = other.dirty;
+    return *this;
+}
+
+heightfield &heightfield::operator=(heightfield &&other)
+{
+    if (this != &other) {
+        replace(other.width_, other.height_, std::move(*other.storage_));
+        other.data_ = other.storage_->data();
+    }
+    dirty = other.dirty;
+    return *this;
+}
+
+void heightfield::replace(std::uint32_t width, std::uint32_t height, std::vector<float> &&heights)
+{
+    if (storage_.use_count() > 1 && width == width_ && height == height_) {
+        std::copy(heights.begin(), heights.end(), data_);
+    } else if (storage_.use_count() > 1) {
+        storage_ = std::make_shared<std::vector<float>>(std::move(heights));
+    } else {
+        *storage_ = std::move(heights);
+    }
+    width_ = width;
+    height_ = height;
+    data_ = storage_->data();
 }
 
 std::size_t heightfield::index(float x, float y) const
@@ -252,9 +298,7 @@ void heightfield::merge(float x, float y, float amount, float radius)
 
 void heightfield::assign(std::uint32_t width, std::uint32_t height, std::vector<float> heights)
 {
-    width_ = width;
-    height_ = height;
-    data_ = std::move(heights);
+    replace(width, height, std::move(heights));
     dirty = true;
 }
 

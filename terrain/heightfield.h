@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,19 @@ class heightfield
   public:
     // width and height must be powers of two; every sample starts at `initial`.
     heightfield(std::uint32_t width = 1024, std::uint32_t height = 1024, float initial = 100.0f);
+    heightfield(const heightfield &other);
+    heightfield(heightfield &&other) noexcept;
+    // Both keep a shared storage where it is when the sizes match: see storage().
+    heightfield &operator=(const heightfield &other);
+    heightfield &operator=(heightfield &&other);
 
-    float *data() { return data_.data(); }
-    const float *data() const { return data_.data(); }
+    float *data() { return data_; }
+    const float *data() const { return data_; }
+    // The heights, kept alive for a view over them (the Python module's
+    // arrays). While one is held, every change of the heights, a replacing
+    // assign too, happens in place as long as the sizes stay; one of another
+    // size moves the terrain to new storage and leaves the old to the view.
+    std::shared_ptr<float> storage() { return {storage_, data_}; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
 
@@ -51,7 +62,11 @@ class heightfield
   private:
     std::uint32_t width_;
     std::uint32_t height_;
-    std::vector<float> data_;
+    std::shared_ptr<std::vector<float>> storage_;
+    float *data_;
+
+    // Takes `heights`, in place while the storage is shared and the sizes match.
+    void replace(std::uint32_t width, std::uint32_t height, std::vector<float> &&heights);
 };
 
 } // namespace terrainutil
