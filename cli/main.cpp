@@ -5,7 +5,6 @@
 #include <iostream>
 #include <new>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -14,7 +13,6 @@
 #include "located_diagnostics.h"
 #include "options.h"
 #include "output_check.h"
-#include "platform/clock_seed.h"
 #include "platform/file.h"
 #include "platform/status_sink.h"
 #include "platform/worker_pool.h"
@@ -23,11 +21,11 @@
 #include "terrain/io/exchange_format.h"
 #include "view/gl/offscreen_render.h"
 #include "view/png_writer.h"
-#include "view/point_capture_target.h"
-#include "workspace/edit_history.h"
+#include "workspace/headless_workspace.h"
+#include "workspace/redirected_stream.h"
 #include "workspace/script_reader.h"
+#include "workspace/sigint_watch.h"
 #include "workspace/terrain_actions.h"
-#include "workspace/terrain_commands.h"
 #include "workspace/working_set.h"
 
 namespace
@@ -36,14 +34,6 @@ namespace
 constexpr int exit_line_failed = 1;
 constexpr int exit_refused = 2;
 constexpr int exit_interrupted = 128 + SIGINT;
-
-// Swallows the engine's traces under --quiet.
-class null_buffer : public std::streambuf
-{
-  protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
-};
 
 void report(std::ostream &errors, const std::string &text)
 {
@@ -80,23 +70,9 @@ class error_stream
 
   private:
     std::streambuf *saved_;
-    null_buffer null_;
+    v_gui::null_buffer null_;
     std::optional<cli::progress_bar> bar_;
     std::ostream runner_{nullptr};
-};
-
-// While one lives, what the engine prints goes where the runner's messages
-// go: standard output carries a file written to it and nothing else.
-class engine_output_moved
-{
-  public:
-    explicit engine_output_moved(std::ostream &to) : saved_(std::cout.rdbuf(to.rdbuf())) {}
-    engine_output_moved(const engine_output_moved &) = delete;
-    engine_output_moved &operator=(const engine_output_moved &) = delete;
-    ~engine_output_moved() { std::cout.rdbuf(saved_); }
-
-  private:
-    std::streambuf *saved_;
 };
 
 // Writes one output at the end with SIGINT held, so that an interrupt never
@@ -116,32 +92,26 @@ bool write_output(const std::function<v_gui::action_result()> &write, std::ostre
 int run(const cli::options &options, v_gui::script_reader &scripts, std::ostream &errors)
 {
     cli::located_diagnostics diagnostics(errors);
-    std::optional<engine_output_moved> moved;
+    // What the engine prints goes where the runner's messages go: standard
+    // output carries a file written to it and nothing else.
+    std::optional<v_gui::redirected_stream> moved;
     if (options.writes_standard_output())
-        moved.emplace(errors);
+        moved.emplace(std::cout, errors.rdbuf());
     platform::set_worker_threads(options.threads.value_or(0));
-    v_gui::headless_view view;
-    std::optional<v_gui::working_set> made;
+    std::optional<v_gui::headless_workspace> made;
     try {
-        made.emplace(view, nullptr, v_gui::terrain_size{options.width, options.height});
+        made.emplace(v_gui::terrain_size{options.width, options.height}, options.seed);
     } catch (const std::bad_alloc &) {
         report(errors, "not enough memory for a terrain of " + std::to_string(options.width) + " x " +
                            std::to_string(options.height) + " samples");
         return exit_refused;
     }
-    v_gui::working_set &set = *made;
-    cli::sigint_watch interrupt(set.control);
-    // Quiet: standard output holds only what the lines print. It keeps the
-    // steps for undo, redo and save-session lines.
-    v_gui::edit_history history({}, {}, true);
-    terraintool::observer_pair observers(interrupt, history);
-    set.control.set_observer(&observers);
-    v_gui::terrain_commands commands(set, history);
-    if (options.seed) {
-        ::srandom(*options.seed);
-        platform::fix_clock_seed(*options.seed);
-    }
-    v_gui::terrain_actions actions(set, &history);
+    v_gui::headless_workspace &workspace = *made;
+    v_gui::working_set &set = workspace.set;
+    v_gui::terrain_actions &actions = workspace.actions;
+    v_gui::sigint_watch interrupt(set.control);
+    v_gui::sigint_watch::catching catching(interrupt);
+    workspace.watch_runs(interrupt);
     const auto refused = [&](const v_gui::action_result &start) {
         if (!start.done)
             report(errors, start.error);

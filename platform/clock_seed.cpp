@@ -1,5 +1,6 @@
 #include "platform/clock_seed.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -43,6 +44,16 @@ void fix_clock_seed(std::uint32_t base)
     seed_source &s = source();
     std::lock_guard guard(s.mutex);
     s.base = base;
+    s.requests = 0;
+    s.peeked.reset();
+}
+
+void start_random(std::optional<std::uint32_t> seed)
+{
+    ::srandom(seed.value_or(1));
+    seed_source &s = source();
+    std::lock_guard guard(s.mutex);
+    s.base = seed;
     s.requests = 0;
     s.peeked.reset();
 }

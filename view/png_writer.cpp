@@ -18,22 +18,6 @@ namespace v_gui
 namespace
 {
 
-// The pixels as RGB rows packed from the start of the image's own bytes:
-// each pixel's three bytes land at or before where its four were read.
-const std::uint8_t *pack_rgb(platform::image_buffer &image, int width, int height)
-{
-    std::uint8_t *out = image.bits();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, out += 3) {
-            const std::uint8_t *p = image.pixel(x, y);
-            const std::uint8_t blue = p[0], green = p[1], red = p[2];
-            out[0] = red;
-            out[1] = green;
-            out[2] = blue;
-        }
-    return image.bits();
-}
-
 png_image rgb_header(int width, int height)
 {
     png_image header{};
@@ -81,6 +65,21 @@ std::string write_png_to(platform::image_buffer &image, int width, int height,
 }
 
 } // namespace
+
+// Each pixel's three bytes land at or before where its four were read.
+const std::uint8_t *pack_rgb(platform::image_buffer &image, int width, int height)
+{
+    std::uint8_t *out = image.bits();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, out += 3) {
+            const std::uint8_t *p = image.pixel(x, y);
+            const std::uint8_t blue = p[0], green = p[1], red = p[2];
+            out[0] = red;
+            out[1] = green;
+            out[2] = blue;
+        }
+    return image.bits();
+}
 
 std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int width, int height)
 {

@@ -16,6 +16,10 @@ namespace v_gui
 // terrain's picture needs no second copy; it is taken for that.
 bool write_png(platform::image_buffer &&image, int width, int height, const std::string &path, std::string &error);
 
+// The top-left width x height pixels turned into RGB rows where they are,
+// packed from the start of the image's own bytes; the image is taken for it.
+const std::uint8_t *pack_rgb(platform::image_buffer &image, int width, int height);
+
 // The same PNG as bytes in memory; empty when it could not be encoded.
 std::vector<std::uint8_t> encode_png(const platform::image_buffer &image, int width, int height);
 

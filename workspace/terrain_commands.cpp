@@ -218,8 +218,7 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
                  std::string(1, '"').append(trimmed(args)).append("\" is not a whole number from 0 to 4294967295"));
             return;
         }
-        ::srandom(*seed);
-        platform::fix_clock_seed(*seed);
+        platform::start_random(*seed);
     });
     add("random-state", random_state_usage, [this](terrainscript::engine &e, std::string &args) {
         std::string text;
