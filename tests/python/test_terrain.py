@@ -1,6 +1,7 @@
 import os
 import signal
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -151,7 +152,10 @@ def test_ctrl_c_cancels_the_run_and_leaves_the_terrain_as_it_was():
         timer.cancel()
     assert np.array_equal(terrain.heights, before)
     assert np.array_equal(heights, before)  # the array handed out is still the terrain's
-    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    # Python's own handling of Ctrl+C is back once the call is over.
+    with pytest.raises(KeyboardInterrupt):
+        os.kill(os.getpid(), signal.SIGINT)
+        time.sleep(5)
     terrain.run("cf-builder", num_iterations=10)  # and the terrain goes on
     assert not np.array_equal(heights, before)
 
