@@ -6,6 +6,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/conversions.h"
 #include "platform/worker_pool.h"
@@ -49,10 +51,25 @@ class workspace_handle
     std::unique_ptr<vellacor_python::session> session_;
 };
 
+// Text as Python shows it: what the engine printed, or a message naming a
+// file, need not be UTF-8.
+py::str decoded(const std::string &text)
+{
+    return py::bytes(text).attr("decode")("utf-8", "replace");
+}
+
+py::list decoded(const std::vector<std::string> &texts)
+{
+    py::list list;
+    for (const std::string &text : texts)
+        list.append(decoded(text));
+    return list;
+}
+
 py::tuple result_tuple(const vellacor_python::call_result &r)
 {
-    return py::make_tuple(py::bytes(r.output).attr("decode")("utf-8", "replace"), r.failures, r.warnings, r.failed,
-                          r.interrupted, r.cancelled_run);
+    return py::make_tuple(decoded(r.output), decoded(r.failures), decoded(r.warnings), r.failed, r.interrupted,
+                          decoded(r.cancelled_run));
 }
 
 } // namespace
@@ -106,6 +123,6 @@ PYBIND11_MODULE(_core, m)
         // (error, lowest, highest); the error is empty when it was written.
         .def("export", [](workspace_handle &w, const std::string &path, const std::vector<std::string> &words) {
             const auto outcome = w.with_session([&](auto &s) { return s.export_heightmap(path, words); });
-            return py::make_tuple(outcome.error, outcome.range.lowest, outcome.range.highest);
+            return py::make_tuple(decoded(outcome.error), outcome.range.lowest, outcome.range.highest);
         });
 }

@@ -67,7 +67,7 @@ def _sides(size):
 def _quoted(text, what):
     text = os.fspath(text)
     if '"' in text or "\n" in text:
-        raise ValueError(f"{what} {text!r} cannot be written in a terrainscript line (it holds a quotation mark or line feed)")
+        raise ValueError(f"{what} {text!r} holds a quotation mark or line feed, which a terrainscript line cannot")
     return f'"{text}"'
 
 
@@ -203,8 +203,10 @@ class Terrain:
             elif isinstance(value, list):
                 for item in value:
                     words += [flag, str(item)]
+            elif isinstance(value, float):
+                words += [flag, repr(value)]
             else:
-                words += [flag, repr(value) if isinstance(value, float) else str(os.fspath(value) if isinstance(value, os.PathLike) else value)]
+                words += [flag, str(os.fspath(value) if isinstance(value, os.PathLike) else value)]
         error, lowest, highest = self._live().export(os.fspath(path), words)
         if error:
             raise Error(error)

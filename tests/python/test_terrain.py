@@ -51,7 +51,8 @@ def test_heights_are_the_terrains_memory_and_a_write_shows_in_the_next_save_and_
     heights = terrain.heights
     assert heights.shape == (64, 128) and heights.dtype == np.float32
     terrain.run("cf-builder", num_iterations=50)
-    assert np.array_equal(heights, terrain.heights)  # the run changed the array handed out before
+    assert (heights != 100.0).any()  # the run changed the array handed out before it
+    assert np.shares_memory(heights, terrain.heights)
 
     flat = terrain.shade()
     heights[10:20, 30:40] += 25.0
