@@ -173,6 +173,8 @@ std::vector<std::string> edit_history::lines_in_effect() const
     const auto fresh = std::find_if(std::make_reverse_iterator(end), lines_.rend(),
                                     [](const step_lines &step) { return starts_new_terrain(step.lines); });
     std::vector<std::string> out;
+    if (fresh == lines_.rend() && !start_lines_.empty())
+        out.push_back(start_lines_);
     std::string properties = unmasked_lines, painted;
     // The new terrain's own step makes the flat start at its size.
     for (auto step = fresh == lines_.rend() ? lines_.begin() : std::next(fresh).base(); step != end; ++step) {

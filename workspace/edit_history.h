@@ -74,6 +74,10 @@ class edit_history : public terraintool::run_observer
     // redone ones in. A run's lines begin with those that set the mask as it
     // found it, where the steps before leave it otherwise.
     std::vector<std::string> lines_in_effect() const;
+    // The lines that make the terrain the first step found, when it is not
+    // the default flat start (vellacor-cli --size): the session's first step
+    // while no new terrain is in effect.
+    void set_start_lines(std::string lines) { start_lines_ = std::move(lines); }
 
   private:
     struct step_lines {
@@ -99,6 +103,7 @@ class edit_history : public terraintool::run_observer
     std::size_t lines_cursor_ = 0;
     step_lines pending_lines_;
     std::string next_run_lines_;
+    std::string start_lines_;
     std::function<mask_lines()> mask_lines_;
     bool unkept_step_ = false;
 };

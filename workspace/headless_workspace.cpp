@@ -1,6 +1,7 @@
 #include "workspace/headless_workspace.h"
 
 #include "platform/clock_seed.h"
+#include "workspace/session_lines.h"
 
 namespace v_gui
 {
@@ -8,6 +9,8 @@ namespace v_gui
 headless_workspace::headless_workspace(terrain_size size, std::optional<std::uint32_t> seed) : set(view_, nullptr, size)
 {
     set.control.set_observer(&history);
+    if (size != terrain_size{})
+        history.set_start_lines(new_terrain_lines(size));
     platform::start_random(seed);
 }
 

@@ -17,6 +17,8 @@ struct terrain_size {
     static constexpr std::uint32_t smallest_side = 64, largest_side = terrainutil::largest_side;
     std::uint32_t width = 1024;
     std::uint32_t height = 1024;
+
+    bool operator==(const terrain_size &) const = default;
 };
 
 bool allowed_side(std::uint32_t side);

@@ -307,6 +307,17 @@ TEST_F(cli_session, ANewTerrainIsReplayedAtItsSize)
     EXPECT_TRUE(read_file(at("replay.hm")) == end);
 }
 
+TEST_F(cli_session, AStartOfAnotherSizeIsReplayedAtThatSize)
+{
+    const cli_result made = run({"--quiet", "--seed", "3", "--size", "128x256", "--save", "end.hm"},
+                                "use \"cf-builder\"\napply\nsave-session \"session.ts\"\n");
+    ASSERT_EQ(made.status, 0) << made.err;
+    replay();
+    const std::string end = read_file(at("end.hm"));
+    EXPECT_EQ(end.size(), 8u + 4u * 128 * 256);
+    EXPECT_TRUE(read_file(at("replay.hm")) == end);
+}
+
 TEST_F(cli_session, AnImportInARangeIsReplayedInThatRange)
 {
     ASSERT_EQ(run({"--quiet", "--seed", "5", "--export", "start.r16"}, "use \"cf-builder\"\napply\n").status, 0);
