@@ -264,7 +264,7 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
                 return false;
             continue;
         }
-        std::uint32_t number;
+        std::uint32_t number = 0;
         if (name == "--threads") {
             if (!parse_number(value, number) || number < 1 || number > max_threads) {
                 error = "--threads needs a whole number from 1 to " + std::to_string(max_threads) + ", not \"" +

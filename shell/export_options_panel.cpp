@@ -202,13 +202,20 @@ std::vector<std::string> exportOptionsPanel::words() const
 
 std::string exportOptionsPanel::line() const
 {
-    std::string line = "export " + quoted_path(path_).value_or("");
+    // Appended a piece at a time: a literal plus a temporary sets off GCC 12's
+    // false -Wrestrict at -O3.
+    std::string line = "export ";
+    line += quoted_path(path_).value_or("");
     for (const option &o : chosen()) {
-        line += " " + o.name;
-        if (o.names_file)
-            line += " " + quoted_path(o.value).value_or("");
-        else if (!o.value.empty())
-            line += " " + o.value;
+        line += ' ';
+        line += o.name;
+        if (o.names_file) {
+            line += ' ';
+            line += quoted_path(o.value).value_or("");
+        } else if (!o.value.empty()) {
+            line += ' ';
+            line += o.value;
+        }
     }
     return line;
 }

@@ -182,7 +182,9 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
     });
 
     workers.for_each(bands, [&](std::size_t band) {
-        const auto [first, end] = band_span(band);
+        // Plain names, not a structured binding: the lambdas below capture them.
+        const std::pair<std::uint32_t, std::uint32_t> span = band_span(band);
+        const std::uint32_t first = span.first, end = span.second;
         const std::size_t above = (band + bands - 1) % bands, below = (band + 1) % bands;
         float *scratch = band_scratch(5 * std::size_t(w)).data();
         // Ground rows alternate between two copies, concentration rows go

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <ranges>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -112,7 +111,10 @@ TEST_F(tile_clients_test, AssimpReadsEveryMeshTileInItsPlace)
                 SCOPED_TRACE(file);
                 const samples heights = dumped(dump(tile("heights", i, j, "tif")));
                 ASSERT_FALSE(heights.empty());
-                const auto [low, high] = std::ranges::minmax(heights | std::views::values);
+                // Not views::values: clang 14 cannot use libstdc++ 12's ranges.
+                const auto [lowest, highest] = std::minmax_element(
+                    heights.begin(), heights.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+                const double low = lowest->second, high = highest->second;
                 const tool_result info = run_tool("assimp info " + at(file).string() + " -r");
                 ASSERT_EQ(info.status, 0) << info.output;
                 const point least = point_after(info.output, "Minimum point"),

@@ -294,7 +294,10 @@ TEST_P(SaveTarget, TemporariesOfKilledSavesAreRemovedByTheNextSave)
         std::vector<std::string> left = entries();
         ASSERT_EQ(left.size(), 2u) << "the killed save left its temporary";
         const std::string temporary = left[0] == saved_name ? left[1] : left[0];
-        const std::string prefix = temporary.substr(0, temporary.rfind("." + std::to_string(child) + ".") + 1);
+        std::string infix = ".";
+        infix += std::to_string(child);
+        infix += '.';
+        const std::string prefix = temporary.substr(0, temporary.rfind(infix) + 1);
 
         // Not the form of a temporary, one of a live process, and another file's.
         const std::vector<std::string> kept = {prefix + std::to_string(child) + ".x",
