@@ -217,6 +217,9 @@ TEST_F(ThreadedEditorDocument, RecentFilesReopenAndDialogsStartInTheLastFolder)
     accept_new_terrain();
     wait_for_script_thread();
     ASSERT_TRUE(flat());
+    // The window hears that the new terrain is unmodified after the script
+    // thread is done; until then a reopen would ask to save it first.
+    ASSERT_TRUE(gui_test::eventually([&] { return window.currentFile().empty(); }));
     emit recent->aboutToShow();
     recent->actions()[1]->trigger();
     ASSERT_TRUE(gui_test::eventually([&] { return window.currentFile() == (dir / "one.hf").string(); }));
