@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -85,6 +87,45 @@ std::string read_whole(platform::file &in, std::vector<char> &bytes)
     return {};
 }
 
+// OpenEXR makes room for an attribute as big as the file says before reading
+// it, so a few bytes could ask for gigabytes: every attribute of every header
+// must fit in what the file holds.
+bool attributes_fit(const std::vector<char> &bytes)
+{
+    if (bytes.size() < 8)
+        return false;
+    const bool multipart = (static_cast<unsigned char>(bytes[5]) & 0x10) != 0;
+    std::size_t at = 8;
+    for (;;) {
+        if (at >= bytes.size())
+            return false;
+        if (bytes[at] == '\0') {
+            ++at;
+            if (!multipart)
+                return true;
+            if (at >= bytes.size())
+                return false;
+            if (bytes[at] == '\0')
+                return true;
+            continue;
+        }
+        for (int field = 0; field < 2; ++field) { // the name, then the type
+            const auto end = std::find(bytes.begin() + std::ptrdiff_t(at), bytes.end(), '\0');
+            if (end == bytes.end())
+                return false;
+            at = std::size_t(end - bytes.begin()) + 1;
+        }
+        if (bytes.size() - at < 4)
+            return false;
+        const auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+        const std::uint32_t size = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+        at += 4;
+        if (size > bytes.size() - at)
+            return false;
+        at += size;
+    }
+}
+
 } // namespace
 
 std::string write_exr(platform::file &out, const float_grid &grid)
@@ -115,7 +156,7 @@ std::string read_exr(platform::file &in, float_grid &grid)
     std::vector<char> bytes;
     if (std::string reason = read_whole(in, bytes); !reason.empty())
         return reason;
-    if (Imf::checkOpenEXRFile(bytes.data(), bytes.size(), true, true))
+    if (!attributes_fit(bytes) || Imf::checkOpenEXRFile(bytes.data(), bytes.size(), true, true))
         return "not a readable OpenEXR image";
     try {
         memory_input stream(bytes);
@@ -134,11 +175,18 @@ std::string read_exr(platform::file &in, float_grid &grid)
             return "the image holds " + std::to_string(count) + " channels, not one";
         grid.width = std::uint32_t(width);
         grid.height = std::uint32_t(height);
-        grid.heights.assign(std::size_t(width) * std::size_t(height), 0.0f);
-        Imf::FrameBuffer frame;
-        frame.insert(name, Imf::Slice::Make(Imf::FLOAT, grid.heights.data(), window));
-        file.setFrameBuffer(frame);
-        file.readPixels(window.min.y, window.max.y);
+        // A band at a time, the heights growing with what was read: a few
+        // bytes that claim the largest map cost what they hold.
+        constexpr int band_rows = 256;
+        grid.heights.clear();
+        for (int first = window.min.y; first <= window.max.y; first += band_rows) {
+            const int last = int(std::min<std::int64_t>(std::int64_t(first) + band_rows - 1, window.max.y));
+            grid.heights.resize(std::size_t(last - window.min.y + 1) * std::size_t(width), 0.0f);
+            Imf::FrameBuffer frame;
+            frame.insert(name, Imf::Slice::Make(Imf::FLOAT, grid.heights.data(), window));
+            file.setFrameBuffer(frame);
+            file.readPixels(first, last);
+        }
     } catch (const std::bad_alloc &) {
         throw;
     } catch (const std::exception &e) {
