@@ -69,6 +69,11 @@ class editor_history_test : public editor_test
         when_enabled(window.undo_action);
         window.undo_action->trigger();
     }
+    void trigger_redo()
+    {
+        when_enabled(window.redo_action);
+        window.redo_action->trigger();
+    }
 
     std::string undo_text() { return window.undo_action->text().toStdString(); }
     std::string redo_text() { return window.redo_action->text().toStdString(); }
