@@ -11,6 +11,7 @@
 #include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfTileDescription.h>
 
 #include "terrain/io/exchange_codec.h"
 
@@ -166,6 +167,13 @@ std::string read_exr(platform::file &in, float_grid &grid)
         const std::int64_t height = std::int64_t(window.max.y) - window.min.y + 1;
         if (width < 1 || height < 1 || !valid_size(std::uint32_t(width)) || !valid_size(std::uint32_t(height)))
             return size_reason(std::uint32_t(width), std::uint32_t(height));
+        // A tiled file is read through a cache of a row of tiles: tiles larger
+        // than the image could make it cost far more than the map.
+        if (file.header().hasTileDescription()) {
+            const Imf::TileDescription tiles = file.header().tileDescription();
+            if (std::int64_t(tiles.xSize) > width || std::int64_t(tiles.ySize) > height)
+                return "the image's tiles are larger than the image";
+        }
         const Imf::ChannelList &channels = file.header().channels();
         int count = 0;
         const char *name = nullptr;
