@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include "editor_fixture.h"
@@ -39,9 +40,12 @@ class editor_history_test : public editor_test
     }
 
     // Waits until everything posted to the script thread so far has run
-    // (slow sanitizer builds take seconds for a sweep).
+    // (slow sanitizer builds take seconds for a sweep). Menu commands reach
+    // the script thread through the window's own queue: that is emptied first,
+    // or a later undo could overtake the line it should undo.
     void wait_for_script_thread()
     {
+        QCoreApplication::sendPostedEvents();
         std::atomic<bool> reached{false};
         window.scripts().post_task([&] { reached = true; });
         ASSERT_TRUE(gui_test::eventually([&] { return reached.load(); }, 60000));
@@ -68,11 +72,6 @@ class editor_history_test : public editor_test
     {
         when_enabled(window.undo_action);
         window.undo_action->trigger();
-    }
-    void trigger_redo()
-    {
-        when_enabled(window.redo_action);
-        window.redo_action->trigger();
     }
 
     std::string undo_text() { return window.undo_action->text().toStdString(); }

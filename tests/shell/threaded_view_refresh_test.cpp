@@ -53,10 +53,8 @@ TEST_F(ThreadedViewRefresh, EveryKindOfChangeIsShownOnceItEnds)
          }},
         {"open", [&] { post(v_gui::open_what, file); }},
         {"smooth", [&] { QTest::keyClick(&console(), Qt::Key_S, Qt::AltModifier); }},
-        // The actions themselves: under load a Ctrl+Z to the console was
-        // once not taken as the shortcut; what is tested here is the picture.
-        {"undo", [&] { trigger_undo(); }},
-        {"redo", [&] { trigger_redo(); }},
+        {"undo", [&] { undo(); }},
+        {"redo", [&] { redo(); }},
         {"import", [&] { post(v_gui::import_what, dir / "hills.r32"); }},
     };
     for (const change &c : changes) {
