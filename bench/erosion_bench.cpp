@@ -2,8 +2,8 @@
 
 #include "platform/worker_pool.h"
 #include "reference/hydraulic_step.h"
-#include "reference/random_terrain.h"
 #include "reference/thermal_step.h"
+#include "support/timed_steps.h"
 #include "terrain/droplet_erosion.h"
 #include "terrain/hydraulic_erosion.h"
 #include "terrain/thermal_erosion.h"
@@ -15,63 +15,41 @@ namespace
 // as the argument says: 1 is the plain single-threaded run in the same run.
 void hydraulic_step(benchmark::State &state)
 {
-    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 3);
     terrainutil::hydraulic_erosion model(1024, 1024, {0.01f, 0.02f, 3.0f, 0.1f, 0.3f});
     platform::worker_pool workers(unsigned(state.range(0)));
-    for (auto _ : state) {
-        model.step(hf, workers);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+    time_steps_1024(state, 3, [&](terrainutil::heightfield &hf) { model.step(hf, workers); });
 }
 
 // The plain model of tests/reference: one field per quantity, one pass per
 // stage, one thread.
 void plain_hydraulic_step(benchmark::State &state)
 {
-    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 3);
     reference::hydraulic_model model(1024, 1024, {0.01f, 0.02f, 3.0f, 0.1f, 0.3f});
-    for (auto _ : state) {
-        model.step(hf);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+    time_steps_1024(state, 3, [&](terrainutil::heightfield &hf) { model.step(hf); });
 }
 
 void thermal_step(benchmark::State &state)
 {
-    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 4);
     terrainutil::thermal_erosion erosion(0.84f, 0.5f);
     platform::worker_pool workers(unsigned(state.range(0)));
-    for (auto _ : state) {
-        erosion.step(hf, workers);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+    time_steps_1024(state, 4, [&](terrainutil::heightfield &hf) { erosion.step(hf, workers); });
 }
 
 void plain_thermal_step(benchmark::State &state)
 {
-    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 4);
-    for (auto _ : state) {
-        reference::thermal_step(hf, 0.84f, 0.5f);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+    time_steps_1024(state, 4, [](terrainutil::heightfield &hf) { reference::thermal_step(hf, 0.84f, 0.5f); });
 }
 
 // One batch of droplets.
 void droplet_batch(benchmark::State &state)
 {
-    terrainutil::heightfield hf = reference::random_terrain(1024, 1024, 5);
     platform::worker_pool workers(unsigned(state.range(0)));
     std::uint64_t first = 0;
-    for (auto _ : state) {
+    time_steps(state, 1024, 5, [&](terrainutil::heightfield &hf) {
         terrainutil::roll_droplets(hf, {1, 30, 3, 0.05f, 4.0f, 0.1f, 0.1f, 0.01f}, first, terrainutil::droplet_batch,
                                    workers, [](std::uint64_t) { return true; });
         first += terrainutil::droplet_batch;
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
+    });
     state.SetItemsProcessed(state.iterations() * std::int64_t(terrainutil::droplet_batch));
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/worker_pool.h"
 #include "reference/random_terrain.h"
+#include "support/timed_steps.h"
 #include "terrain/droplet_erosion.h"
 #include "terrain/hydraulic_erosion.h"
 #include "terrain/rain_sweep.h"
@@ -27,37 +28,38 @@ std::vector<std::int64_t> sides()
     return {1024, 4096};
 }
 
+std::uint32_t side_of(const benchmark::State &state)
+{
+    return std::uint32_t(state.range(0));
+}
+
 void per_sample(benchmark::State &state, std::uint32_t side)
 {
     state.counters["per_sample"] = benchmark::Counter(
         double(side) * side, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// time_steps at the side the argument names, its cost told per sample.
+template <class Step> void steps_by_size(benchmark::State &state, std::uint32_t seed, Step step)
+{
+    time_steps(state, side_of(state), seed, step);
+    per_sample(state, side_of(state));
+}
+
 void rain_sweep_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
-    terrainutil::heightfield hf = reference::random_terrain(side, side, 3);
-    for (auto _ : state) {
-        terrainutil::rain_erosion_sweep(hf, 0.1f, 1.5f);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    per_sample(state, side);
+    steps_by_size(state, 3, [](terrainutil::heightfield &hf) { terrainutil::rain_erosion_sweep(hf, 0.1f, 1.5f); });
 }
 
 void smooth_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
-    terrainutil::heightfield hf = reference::random_terrain(side, side, 2);
-    for (auto _ : state) {
-        hf.smooth(0, 0, float(side), float(side));
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    per_sample(state, side);
+    const float side = float(side_of(state));
+    steps_by_size(state, 2, [side](terrainutil::heightfield &hf) { hf.smooth(0, 0, side, side); });
 }
 
 void shade_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
+    const auto side = side_of(state);
     terrainutil::heightfield hf = reference::random_terrain(side, side, 7);
     platform::image_buffer image({0, 0, float(side - 1), float(side - 1)});
     v_gui::lambertShader shader;
@@ -72,55 +74,36 @@ void shade_by_size(benchmark::State &state)
 
 void tiled_rain_sweep_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
-    terrainutil::heightfield hf = reference::random_terrain(side, side, 3);
     platform::worker_pool workers;
-    for (auto _ : state) {
+    steps_by_size(state, 3, [&](terrainutil::heightfield &hf) {
         terrainutil::rain_erosion_sweep_tiled(hf, 0.1f, 1.5f, workers);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    per_sample(state, side);
+    });
 }
 
 void hydraulic_step_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
-    terrainutil::heightfield hf = reference::random_terrain(side, side, 3);
-    terrainutil::hydraulic_erosion model(side, side, {0.01f, 0.02f, 3.0f, 0.1f, 0.3f});
+    terrainutil::hydraulic_erosion model(side_of(state), side_of(state), {0.01f, 0.02f, 3.0f, 0.1f, 0.3f});
     platform::worker_pool workers;
-    for (auto _ : state) {
-        model.step(hf, workers);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    per_sample(state, side);
+    steps_by_size(state, 3, [&](terrainutil::heightfield &hf) { model.step(hf, workers); });
 }
 
 void thermal_step_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
-    terrainutil::heightfield hf = reference::random_terrain(side, side, 4);
     terrainutil::thermal_erosion erosion(0.84f, 0.5f);
     platform::worker_pool workers;
-    for (auto _ : state) {
-        erosion.step(hf, workers);
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
-    per_sample(state, side);
+    steps_by_size(state, 4, [&](terrainutil::heightfield &hf) { erosion.step(hf, workers); });
 }
 
 // A batch of droplets is the same number on any map: its cost is per droplet.
 void droplet_batch_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
-    terrainutil::heightfield hf = reference::random_terrain(side, side, 5);
     platform::worker_pool workers;
     std::uint64_t first = 0;
-    for (auto _ : state) {
+    time_steps(state, side_of(state), 5, [&](terrainutil::heightfield &hf) {
         terrainutil::roll_droplets(hf, {1, 30, 3, 0.05f, 4.0f, 0.1f, 0.1f, 0.01f}, first, terrainutil::droplet_batch,
                                    workers, [](std::uint64_t) { return true; });
         first += terrainutil::droplet_batch;
-        benchmark::DoNotOptimize(hf.data()[0]);
-    }
+    });
     state.counters["per_droplet"] =
         benchmark::Counter(double(terrainutil::droplet_batch),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -130,7 +113,7 @@ void droplet_batch_by_size(benchmark::State &state)
 // the screen, whatever the map's size.
 void fitted_view_by_size(benchmark::State &state)
 {
-    const auto side = std::uint32_t(state.range(0));
+    const auto side = side_of(state);
     terrainutil::heightfield hf = reference::random_terrain(side, side, 7);
     platform::image_buffer screen({0, 0, 1023, 1023});
     v_gui::lambertShader shader;
