@@ -105,6 +105,15 @@ class cli_test : public ::testing::Test
         return result;
     }
 
+    // Saves "hills.hm", 64 x 64 samples of cf-builder's hills from `seed`,
+    // beside the script "hills.ts" that made them.
+    void save_hills(const char *seed)
+    {
+        write_file(at("hills.ts"), "use \"cf-builder\"\nset \"num-iterations\" = 40\napply\n");
+        const cli_result made = run({"--quiet", "--seed", seed, "--size", "64", "--save", "hills.hm", "hills.ts"});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+
   private:
     scratch_dir scratch_{"vellacor-cli-test."};
 };

@@ -11,12 +11,7 @@ namespace
 class export_command_test : public cli_test
 {
   protected:
-    void SetUp() override
-    {
-        write_file(at("hills.ts"), "use \"cf-builder\"\nset \"num-iterations\" = 40\napply\n");
-        const cli_result made = run({"--quiet", "--seed", "5", "--size", "64", "--save", "hills.hm", "hills.ts"});
-        ASSERT_EQ(made.status, 0) << made.err;
-    }
+    void SetUp() override { save_hills("5"); }
 
     // Every file of the folder `name`, by name.
     std::vector<std::pair<std::string, std::string>> files_in(const std::string &name) const

@@ -42,12 +42,7 @@ samples dumped(const tool_result &dump)
 class tile_clients_test : public cli_test
 {
   protected:
-    void SetUp() override
-    {
-        write_file(at("hills.ts"), "use \"cf-builder\"\nset \"num-iterations\" = 40\napply\n");
-        const cli_result made = run({"--quiet", "--seed", "9", "--size", "64", "--save", "hills.hm", "hills.ts"});
-        ASSERT_EQ(made.status, 0) << made.err;
-    }
+    void SetUp() override { save_hills("9"); }
 
     cli_result exported(const std::string &file, std::vector<std::string> options = {})
     {
