@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -35,6 +36,18 @@ class mask_test : public view_session
         run("release");
     }
 
+    // The terrain after fault(3), and what fault(iterations) makes of it with
+    // no mask; the map is left at the first.
+    std::pair<terrainutil::heightfield, terrainutil::heightfield> unmasked_run(int iterations)
+    {
+        fault(3);
+        const terrainutil::heightfield before = *set.hf;
+        fault(iterations);
+        std::pair result{before, *set.hf};
+        *set.hf = before;
+        return result;
+    }
+
     void set_mask(const std::string &assignments)
     {
         run("use \"mask\"");
@@ -49,11 +62,7 @@ class mask_test : public view_session
 
 TEST_F(mask_test, AMaskedRunKeepsWhatTheMaskHoldsOutAndTakesTheRunWhereItLetsItIn)
 {
-    fault(3);
-    const terrainutil::heightfield before = *set.hf;
-    fault(20);
-    const terrainutil::heightfield unmasked = *set.hf;
-    *set.hf = before;
+    const auto [before, unmasked] = unmasked_run(20);
 
     run("use \"brush\"");
     run("set \"radius\" = 60.0");
@@ -131,11 +140,7 @@ TEST_F(mask_test, HeightAndSlopeMasksSelectTheirBandAndInvertTurnsThemOver)
 
 TEST_F(mask_test, WithNoSourceARunIsTheUnmaskedRun)
 {
-    fault(3);
-    const terrainutil::heightfield before = *set.hf;
-    fault(10);
-    const terrainutil::heightfield unmasked = *set.hf;
-    *set.hf = before;
+    const terrainutil::heightfield unmasked = unmasked_run(10).second;
     run("use \"brush\"");
     run("mask-paint 100,100");
     set_mask("\"source\" = \"none\"\n\"invert\" = yes");
