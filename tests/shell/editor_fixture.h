@@ -3,10 +3,12 @@
 #include <mutex>
 #include <string>
 
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "script/engine.h"
+#include "script/object_manager.h"
 #include "shell/be_window.h"
 #include "support/gui_test_support.h"
 #include "terrain/heightfield.h"
@@ -44,6 +46,30 @@ class editor_test : public ::testing::Test
     {
         std::lock_guard idle(terrainscript::scriptengine()->lock);
         return hfMgr()->heightat(x, y);
+    }
+
+    QScrollArea &scroller() { return *window.findChild<QScrollArea *>("scroller-bmped"); }
+
+    // Picks ridge-erode's start point as the user does: getmousepoint typed
+    // in, then a click at `at` of the view.
+    void pick_start_point(QPoint at)
+    {
+        QTest::keyClicks(&console(), "getmousepoint \"start-x\", \"start-y\"");
+        QTest::keyClick(&console(), Qt::Key_Return);
+        // The click is typed in once the line has finished and the console takes its Enter.
+        ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode() && shows("Enter (X,Y) coordinate: "); }))
+            << console().text();
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    }
+
+    // A float property of ridge-erode, read while no line can run.
+    float property(const char *name)
+    {
+        float value = -1.0f;
+        std::lock_guard idle(terrainscript::scriptengine()->lock);
+        EXPECT_EQ(terrainscript::objectmgr()->get_float_property("ridge-erode", name, &value), 0) << name;
+        return value;
     }
 
     // The view as it would be painted now.

@@ -27,16 +27,6 @@ class ThreadedEditorWindow : public editor_test
             settings.remove(key);
     }
 
-    QScrollArea &scroller() { return *window.findChild<QScrollArea *>("scroller-bmped"); }
-
-    float property(const char *name)
-    {
-        float value = -1.0f;
-        std::lock_guard idle(terrainscript::scriptengine()->lock);
-        EXPECT_EQ(terrainscript::objectmgr()->get_float_property("ridge-erode", name, &value), 0) << name;
-        return value;
-    }
-
     // The rightmost column with a black pixel in the rows from top to bottom.
     static int rightmost_text(const QImage &image, int top, int bottom)
     {
@@ -67,13 +57,7 @@ TEST_F(ThreadedEditorWindow, ReadoutsAndPointPicksGiveTerrainSamplesAtEveryZoom)
         EXPECT_EQ(view().mouse_x, float(at.x() / c.zoom)) << c.zoom;
         EXPECT_EQ(view().mouse_y, float(at.y() / c.zoom)) << c.zoom;
 
-        QTest::keyClicks(&console(), "getmousepoint \"start-x\", \"start-y\"");
-        QTest::keyClick(&console(), Qt::Key_Return);
-        // The click is typed in once the line has finished and the console takes its Enter.
-        ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode() && shows("Enter (X,Y) coordinate: "); }))
-            << console().text();
-        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at);
-        ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+        ASSERT_NO_FATAL_FAILURE(pick_start_point(at));
         EXPECT_EQ(property("start-x"), float(at.x() / c.zoom)) << c.zoom;
         EXPECT_EQ(property("start-y"), float(at.y() / c.zoom)) << c.zoom;
     }

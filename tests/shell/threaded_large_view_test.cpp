@@ -43,18 +43,10 @@ class ThreadedLargeView : public editor_history_test
             settings.remove(key);
     }
 
-    QScrollArea &scroller() { return *window.findChild<QScrollArea *>("scroller-bmped"); }
     gui_test::bgr shaded(int x, int y)
     {
         const std::uint8_t *p = full_->pixel(x, y);
         return {p[0], p[1], p[2]};
-    }
-    float property(const char *name)
-    {
-        float value = -1.0f;
-        std::lock_guard idle(terrainscript::scriptengine()->lock);
-        EXPECT_EQ(terrainscript::objectmgr()->get_float_property("ridge-erode", name, &value), 0) << name;
-        return value;
     }
 
     terrainutil::heightfield terrain_ = reference::random_terrain(2048, 1024, 9);
@@ -87,12 +79,7 @@ TEST_F(ThreadedLargeView, APointPickedBeyond1024IsTheSampleUnderThePointer)
     const QPoint at = QPoint(120, 80) + view().mapFrom(scroller().viewport(), QPoint(0, 0));
     ASSERT_GT(at.x(), 1024);
     gui_test::move_pointer(view(), at);
-    QTest::keyClicks(&console(), "getmousepoint \"start-x\", \"start-y\"");
-    QTest::keyClick(&console(), Qt::Key_Return);
-    ASSERT_TRUE(gui_test::eventually([&] { return console().commandMode() && shows("Enter (X,Y) coordinate: "); }))
-        << console().text();
-    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    ASSERT_NO_FATAL_FAILURE(pick_start_point(at));
     EXPECT_EQ(property("start-x"), float(at.x()));
     EXPECT_EQ(property("start-y"), float(at.y()));
 }
