@@ -94,6 +94,20 @@ void thermal_step_by_size(benchmark::State &state)
     steps_by_size(state, 4, [&](terrainutil::heightfield &hf) { erosion.step(hf, workers); });
 }
 
+// A copy into a spare of the same size, as a watched run hands the 3D view one
+// every interval: it goes over the spare's heights, never a new map.
+void copy_into_spare_by_size(benchmark::State &state)
+{
+    const auto side = side_of(state);
+    const terrainutil::heightfield source = reference::random_terrain(side, side, 6);
+    terrainutil::heightfield spare(side, side);
+    for (auto _ : state) {
+        spare = source;
+        benchmark::DoNotOptimize(spare.data()[0]);
+    }
+    per_sample(state, side);
+}
+
 // A batch of droplets is the same number on any map: its cost is per droplet.
 void droplet_batch_by_size(benchmark::State &state)
 {
@@ -140,6 +154,7 @@ BENCHMARK(tiled_rain_sweep_by_size)
     ->UseRealTime();
 BENCHMARK(smooth_by_size)->Name("BySize/Smooth")->ArgsProduct({sides()})->Unit(benchmark::kMillisecond);
 BENCHMARK(shade_by_size)->Name("BySize/Shade")->ArgsProduct({sides()})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(copy_into_spare_by_size)->Name("BySize/CopyIntoSpare")->ArgsProduct({sides()})->Unit(benchmark::kMillisecond);
 BENCHMARK(hydraulic_step_by_size)
     ->Name("BySize/HydraulicStep")
     ->ArgsProduct({sides()})

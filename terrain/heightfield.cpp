@@ -186,8 +186,15 @@ heightfield::heightfield(heightfield &&other) noexcept
 
 heightfield &heightfield::operator=(const heightfield &other)
 {
-    if (this != &other)
-        replace(other.width_, other.height_, std::vector<float>(*other.storage_));
+    if (this != &other) {
+        // Heights of the same size go over the ones there are: a copy into a
+        // spare (the live view's) must not cost a new map each time.
+        const std::size_t samples = std::size_t(other.width_) * other.height_;
+        if (width_ == other.width_ && height_ == other.height_ && storage_ && storage_->size() == samples)
+            std::copy_n(other.data_, samples, data_);
+        else
+            replace(other.width_, other.height_, std::vector<float>(*other.storage_));
+    }
     dirty = other.dirty;
     return *this;
 }
@@ -206,10 +213,11 @@ void heightfield::replace(std::uint32_t width, std::uint32_t height, std::vector
 {
     if (storage_.use_count() > 1 && width == width_ && height == height_) {
         std::copy(heights.begin(), heights.end(), data_);
-    } else if (storage_.use_count() > 1) {
-        storage_ = std::make_shared<std::vector<float>>(std::move(heights));
-    } else {
+    } else if (storage_.use_count() == 1) {
         *storage_ = std::move(heights);
+    } else {
+        // Shared with a view, or none at all once moved from.
+        storage_ = std::make_shared<std::vector<float>>(std::move(heights));
     }
     width_ = width;
     height_ = height;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "terrain/heightfield.h"
@@ -63,6 +64,34 @@ TEST(HeightfieldStorage, ACopyHasHeightsOfItsOwn)
     EXPECT_EQ(hf.heightat(3, 4), 1.0f);
     const heightfield moved(std::move(copy));
     EXPECT_EQ(moved.heightat(3, 4), 9.0f);
+}
+
+// A copy of the same size goes over the heights there are, viewed or not: the
+// live view's spare copy must not make a new map every time.
+TEST(HeightfieldStorage, ACopyOfTheSameSizeKeepsTheStorage)
+{
+    heightfield spare(64, 32, 1.0f);
+    const float *before = spare.data();
+    const heightfield other(64, 32, 8.0f);
+    spare = other;
+    EXPECT_EQ(spare.data(), before);
+    EXPECT_EQ(spare.heightat(63, 31), 8.0f);
+
+    const heightfield wider(128, 32, 9.0f);
+    spare = wider;
+    EXPECT_EQ(spare.width(), 128u);
+    EXPECT_EQ(spare.heightat(127, 31), 9.0f);
+}
+
+// A moved-from terrain takes heights again, as std::swap has it do.
+TEST(HeightfieldStorage, SwappedTerrainsTradeTheirHeights)
+{
+    heightfield a(64, 64, 1.0f), b(32, 16, 2.0f);
+    std::swap(a, b);
+    EXPECT_EQ(a.width(), 32u);
+    EXPECT_EQ(a.heightat(31, 15), 2.0f);
+    EXPECT_EQ(b.width(), 64u);
+    EXPECT_EQ(b.heightat(63, 63), 1.0f);
 }
 
 } // namespace
