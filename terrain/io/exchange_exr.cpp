@@ -127,6 +127,23 @@ bool attributes_fit(const std::vector<char> &bytes)
     }
 }
 
+// The header of the first part, read on its own before the file is opened:
+// opening it sizes the library's tile buffers by what the header says.
+Imf::Header first_header(memory_input &stream, const std::vector<char> &bytes)
+{
+    const auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[i])); };
+    int version = int(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24);
+    stream.seekg(8);
+    Imf::Header header;
+    header.readFrom(stream, version);
+    stream.seekg(0);
+    return header;
+}
+
+// A small image may have tiles larger than itself, up to the usual 256 a
+// side: beyond that and the image's side, a few bytes could ask for gigabytes.
+constexpr std::int64_t tile_side_any_image_may_have = 256;
+
 } // namespace
 
 std::string write_exr(platform::file &out, const float_grid &grid)
@@ -161,19 +178,21 @@ std::string read_exr(platform::file &in, float_grid &grid)
         return "not a readable OpenEXR image";
     try {
         memory_input stream(bytes);
-        Imf::InputFile file(stream, 0);
-        const Imath::Box2i window = file.header().dataWindow();
+        const Imf::Header header = first_header(stream, bytes);
+        const Imath::Box2i window = header.dataWindow();
         const std::int64_t width = std::int64_t(window.max.x) - window.min.x + 1;
         const std::int64_t height = std::int64_t(window.max.y) - window.min.y + 1;
         if (width < 1 || height < 1 || !valid_size(std::uint32_t(width)) || !valid_size(std::uint32_t(height)))
             return size_reason(std::uint32_t(width), std::uint32_t(height));
-        // A tiled file is read through a cache of a row of tiles: tiles larger
-        // than the image could make it cost far more than the map.
-        if (file.header().hasTileDescription()) {
-            const Imf::TileDescription tiles = file.header().tileDescription();
-            if (std::int64_t(tiles.xSize) > width || std::int64_t(tiles.ySize) > height)
+        // A tiled file is read through a cache of a row of tiles: tiles far
+        // larger than the image could make it cost far more than the map.
+        if (header.hasTileDescription()) {
+            const Imf::TileDescription tiles = header.tileDescription();
+            if (std::int64_t(tiles.xSize) > std::max(width, tile_side_any_image_may_have) ||
+                std::int64_t(tiles.ySize) > std::max(height, tile_side_any_image_may_have))
                 return "the image's tiles are larger than the image";
         }
+        Imf::InputFile file(stream, 0);
         const Imf::ChannelList &channels = file.header().channels();
         int count = 0;
         const char *name = nullptr;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -79,6 +80,33 @@ TEST(ClaimedSize, ShortPngCostsNoMoreMemoryThanItHolds)
     EXPECT_EQ(import_with_room(small, room), "imported") << "the room is enough for a real import";
     const std::string refused = import_with_room(claiming, room);
     EXPECT_TRUE(refused.starts_with("cannot import " + claiming + ": the PNG is malformed")) << refused;
+}
+
+// The fuzz inputs whose few hundred bytes asked OpenEXR for gigabytes, for an
+// attribute or for a row of tiles, are refused within the same room as the
+// PNG, and real images of the corpus, one with tiles larger than itself, are
+// read in it.
+TEST(ClaimedSize, ExrThatClaimsGigabytesCostsNoMoreMemoryThanItHolds)
+{
+    if (!address_space_limits_work)
+        GTEST_SKIP() << "a sanitizer's shadow memory defeats a limit on the address space";
+    scratch_dir scratch("vellacor-claimed-size-");
+    const std::filesystem::path corpus = std::filesystem::path(VELLACOR_SOURCE_DIR) / "fuzz/corpus/float_image_import";
+    struct claim {
+        const char *input;
+        const char *said;
+    };
+    constexpr rlim_t room = rlim_t(48) << 20;
+    for (const claim &c : {claim{"exr-2x2-nan", "imported"}, claim{"exr-4x4-tiled", "imported"},
+                           claim{"exr-attribute-claims-gigabytes", "not a readable OpenEXR image"},
+                           claim{"exr-attribute-claims-gigabytes-2", "not a readable OpenEXR image"},
+                           claim{"exr-tiles-larger-than-the-image", "the image's tiles are larger than the image"}}) {
+        SCOPED_TRACE(c.input);
+        const std::string path = scratch.at(std::string(c.input) + ".exr").string();
+        std::filesystem::copy_file(corpus / c.input, path);
+        const std::string said = c.said == std::string("imported") ? c.said : "cannot import " + path + ": " + c.said;
+        EXPECT_EQ(import_with_room(path, room), said);
+    }
 }
 
 } // namespace
