@@ -129,6 +129,7 @@ beWindow::beWindow(platform::rect frame, const char *title)
     scroller->setFocusPolicy(Qt::NoFocus);
     view = new beView;
     view->setConsole(console);
+    view->setStrokeSink([this](const std::string &line) { enterStroke(line); });
     view->workingSet().mousepoint_op->waiting_changed = [this](bool waiting) {
         queue_.post([this, waiting] {
             point_waiting_ = waiting;
@@ -237,8 +238,10 @@ beWindow::beWindow(platform::rect frame, const char *title)
 
 beWindow::~beWindow()
 {
-    // Gone from the screen at once; runs in progress or queued stop early,
-    // since nothing of the terrain outlives the window.
+    // Gone from the screen at once; a stroke still dragged goes, and runs in
+    // progress or queued stop early, since nothing of the terrain outlives
+    // the window.
+    view->cancelStroke();
     hide();
     // It follows the view, which goes before it otherwise.
     delete view_3d;
@@ -434,14 +437,17 @@ void beWindow::saveToCurrentFile()
 // gives the size proposed.
 void beWindow::newTerrain()
 {
-    confirmThen([this] {
-        const terrainutil::heightfield &shown = view->shownHeights();
-        new_terrain_panel->ask({shown.width(), shown.height()});
+    afterStroke([this] {
+        confirmThen([this] {
+            const terrainutil::heightfield &shown = view->shownHeights();
+            new_terrain_panel->ask({shown.width(), shown.height()});
+        });
     });
 }
 
 void beWindow::makeNewTerrain(terrain_size size)
 {
+    view->endStroke();
     scripts_->post_task([this, size] {
         const action_result made = actions_->new_terrain(size);
         if (!made.done) {
@@ -473,10 +479,12 @@ void beWindow::showRecentFiles()
     recent_menu->clear();
     for (const QString &file : recent_files()) {
         recent_menu->addAction(QString(file).replace("&", "&&"), this, [this, file] {
-            confirmThen([this, file] {
-                platform::message m(open_what);
-                m.add_string("refs", file.toStdString());
-                PostMessage(std::move(m));
+            afterStroke([this, file] {
+                confirmThen([this, file] {
+                    platform::message m(open_what);
+                    m.add_string("refs", file.toStdString());
+                    PostMessage(std::move(m));
+                });
             });
         });
     }
@@ -527,12 +535,6 @@ void beWindow::MessageReceived(const platform::message &m)
             console->Enter();
         }
         break;
-    case stroke_line_what:
-        if (auto line = m.find_string("line")) {
-            console->printf("%s", line->c_str());
-            console->Enter();
-        }
-        break;
     case smooth_what:
         runLine("smooth");
         break;
@@ -540,7 +542,7 @@ void beWindow::MessageReceived(const platform::message &m)
         showPanel(save_panel);
         break;
     case show_open_panel_what:
-        confirmThen([this] { showPanel(open_panel); });
+        afterStroke([this] { confirmThen([this] { showPanel(open_panel); }); });
         break;
     case save_what:
         save(m.find_string("directory").value_or(""), m.find_string("name").value_or(""));
@@ -596,9 +598,35 @@ void beWindow::save(const std::string &directory, const std::string &name)
 // action is never taken for finished before it has started.
 void beWindow::runLine(const std::string &line)
 {
+    view->endStroke();
     console->holdDisplay("");
     run_shown_line(*scripts_, line);
     scripts_->post_task([this] { console->releaseDisplay(""); });
+}
+
+// As typed when the console is free for it, ahead of what is typed there,
+// else in its turn as a menu's line, never mixed into what is typed; either
+// way before anything handed on after it. Once it has run, the picture is
+// the terrain's again, whatever became of the line.
+void beWindow::enterStroke(const std::string &line)
+{
+    if (console->promptShown()) {
+        console->enterAhead(line);
+    } else {
+        runLine(line);
+    }
+    scripts_->post_task([this] { view->showTerrainOverPreview(); });
+}
+
+void beWindow::afterStroke(std::function<void()> go_on)
+{
+    if (!view->endStroke()) {
+        go_on();
+        return;
+    }
+    // Behind the stroke on the script thread, and so behind the history's
+    // account of it on the way back.
+    scripts_->post_task([this, go_on = std::move(go_on)] { queue_.post(go_on); });
 }
 
 void beWindow::fileLine(const char *keyword, const std::string &path)
@@ -678,6 +706,12 @@ void beWindow::setWorkerThreads(int threads)
 // the divider and the zoom are kept for the next start.
 void beWindow::closeEvent(QCloseEvent *e)
 {
+    // A stroke being dragged is kept, and asked about as an unsaved change.
+    if (view->stroking()) {
+        e->ignore();
+        afterStroke([this] { close(); });
+        return;
+    }
     if (history_names_.modified && !close_confirmed_) {
         e->ignore();
         confirmThen([this] {

@@ -146,8 +146,13 @@ class beWindow : public QMainWindow, public looper
     void showRecentFiles();
     QFileDialog *filePanel(const char *title, QFileDialog::AcceptMode mode, const char *filter, std::uint32_t what);
     void save(const std::string &directory, const std::string &name);
-    // Runs `line` as the console shows it.
+    // Runs `line` as the console shows it, after a stroke being dragged.
     void runLine(const std::string &line);
+    // A finished stroke's line, entered at once.
+    void enterStroke(const std::string &line);
+    // Runs `go_on` after a stroke being dragged is finished and has run, so
+    // that it counts among the changes; at once when none is dragged.
+    void afterStroke(std::function<void()> go_on);
     // `keyword "PATH"`, unless the path cannot be written in a line.
     void fileLine(const char *keyword, const std::string &path);
     // On the GUI thread, after an open or save line.

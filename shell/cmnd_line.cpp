@@ -508,6 +508,16 @@ void cmndLine::enterLine()
     runLine(std::move(line));
 }
 
+void cmndLine::enterAhead(const std::string &line)
+{
+    const QString typed = QString::fromStdString(textFrom(input_start));
+    replaceInput(line);
+    select(textLength(), textLength());
+    enterLine();
+    typed_ahead = typed + typed_ahead;
+    showWaiting();
+}
+
 void cmndLine::runLine(std::string line)
 {
     beginHold();

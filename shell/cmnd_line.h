@@ -46,6 +46,12 @@ class cmndLine : public QPlainTextEdit, public console_port
     // Executes `line` as a typed line would be, without typing it: display mode
     // until it has finished and its output is shown, then the prompt.
     void runLine(std::string line);
+    // Whether a line entered now runs as a command: the prompt shows, so
+    // neither a line nor a request for input waits.
+    bool promptShown() const { return command_mode && prompt_shown; }
+    // With the prompt shown: enters `line` as if typed before what is typed
+    // so far, which comes back after the line has run.
+    void enterAhead(const std::string &line);
 
     // Any thread: shows a diagnostic on a line of its own, set apart from the
     // engine's output by its mark and colour, after everything written to

@@ -16,7 +16,5 @@ class looper
 
 // The `what` of the point message a click posts while a point request waits.
 inline constexpr std::uint32_t mouse_click_what = 1;
-// A stroke painted in the view, "line": its stroke line, to be entered.
-inline constexpr std::uint32_t stroke_line_what = 0x3FFF0101;
 
 } // namespace v_gui

@@ -107,18 +107,20 @@ void beView::showCurrentTerrain()
 // pending, and the engine's execution lock free, taken for the shading so
 // that no line can start meanwhile. Never waits for it. Heights that are bit
 // for bit the ones shown (a cancelled run put back, an undo of nothing) give
-// the same picture: the status window keeps what it said about them.
+// the same picture: the status window keeps what it said about them. A
+// stroke being dragged keeps its preview until it ends.
 void beView::reshadeIfStale()
 {
-    if (num_waiting_jobs.load() != 0)
+    if (stroke_ || num_waiting_jobs.load() != 0)
         return;
     std::unique_lock idle(terrainscript::scriptengine()->lock, std::try_to_lock);
     if (!idle.owns_lock())
         return;
     refreshMaskOverlay();
-    if (!set_.hf->dirty)
+    if (!set_.hf->dirty && !preview_stale_)
         return;
     set_.hf->dirty = false;
+    preview_stale_ = false;
     if (takeHeights()) {
         picture_.show(shown_heights_);
         short_of_memory_ = false;
@@ -233,10 +235,15 @@ void beView::mouseMoveEvent(QMouseEvent *e)
     if (pan_from_ && (e->buttons() & Qt::MiddleButton))
         pan(e->globalPosition().toPoint());
     MouseMoved(e->position());
-    if (stroke_ && (e->buttons() & Qt::LeftButton)) {
-        const QPointF sample = toTerrain(e->position());
-        extendStroke({float(sample.x()), float(sample.y())});
+    if (!stroke_)
+        return;
+    // Without the button the release went elsewhere, to a popup or another window.
+    if (!(e->buttons() & Qt::LeftButton)) {
+        endStroke();
+        return;
     }
+    const QPointF sample = toTerrain(e->position());
+    extendStroke({float(sample.x()), float(sample.y())});
 }
 
 void beView::mouseReleaseEvent(QMouseEvent *e)
@@ -247,6 +254,15 @@ void beView::mouseReleaseEvent(QMouseEvent *e)
         pan_from_.reset();
         unsetCursor();
     }
+}
+
+// A dialog, another window or the window closing takes the drag: the
+// stroke ends as a release would end it.
+bool beView::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide)
+        endStroke();
+    return QWidget::event(e);
 }
 
 void beView::deliverPoint(QPointF sample)

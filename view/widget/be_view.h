@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QAbstractScrollArea>
 
@@ -50,6 +51,9 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // them. Whatever ends a change of the terrain calls it; a look that finds
     // the engine busy is repeated by the next call, made when that work ends.
     void showCurrentTerrain();
+    // Any thread, once a stroke's line has run: as showCurrentTerrain, and a
+    // preview the terrain did not take (the line refused or cancelled) goes.
+    void showTerrainOverPreview();
 
     // The picture's scale: screen pixels per terrain sample. The pointer's
     // position, the read-outs and picked points stay in terrain samples.
@@ -81,11 +85,19 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void setSculptMode(bool on);
     bool sculptMode() const { return sculpt_mode_; }
     // A stroke at terrain samples, painted on the shown heights as it goes,
-    // from this view or another that shows the terrain: the end sends it as
-    // one stroke line.
+    // from this view or another that shows the terrain: the end hands it to
+    // the stroke sink as one stroke line, at once, and says whether it did.
+    // Every interruption of the drag ends the stroke that way: sculpt mode
+    // turned off, the window deactivated, a release that went elsewhere, a
+    // new press. Esc during the drag cancels it instead: no line, and the
+    // picture shows the terrain again.
     void beginStroke(platform::point sample);
     void extendStroke(platform::point sample);
-    void endStroke();
+    bool endStroke();
+    void cancelStroke();
+    bool stroking() const { return stroke_.has_value(); }
+    // Who enters a finished stroke's line; the window sets it once.
+    void setStrokeSink(std::function<void(const std::string &)> sink) { stroke_sink_ = std::move(sink); }
     // View → Mask Overlay: the samples the mask holds out of every run, tinted.
     void setMaskOverlay(bool on);
     bool maskOverlay() const { return mask_overlay_; }
@@ -105,6 +117,9 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    bool event(QEvent *e) override;
+    // Esc anywhere in the application while a stroke is dragged.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
   private:
     struct run {
@@ -129,6 +144,7 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void pan(QPoint global);
     void centrePaletteOn(QPointF where);
     void sculptPress(QPointF where);
+    void dropStroke();
     void reshadeSamples(const platform::rect &samples);
     QRect brushCircleArea(float x, float y);
     void drawBrushCircle(QPainter &p);
@@ -163,7 +179,12 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // What mask_image_ shows: the mask's revision and the heights' serial.
     std::uint64_t mask_shown_revision_ = ~std::uint64_t(0);
     std::uint64_t heights_serial_ = 0, mask_shown_serial_ = 0;
+    // While a stroke is held the shown heights are its preview: no reshade
+    // takes them over, and once it has gone they are compared with the
+    // terrain, changed or not.
     std::optional<sculpt_stroke> stroke_;
+    bool preview_stale_ = false;
+    std::function<void(const std::string &)> stroke_sink_;
 };
 
 } // namespace v_gui

@@ -2,10 +2,11 @@
 #include <cmath>
 #include <mutex>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "script/engine.h"
-#include "view/looper.h"
 #include "view/widget/be_view.h"
 #include "view/widget/pixel_rect.h"
 
@@ -15,11 +16,12 @@
 namespace v_gui
 {
 
+// Turned off mid-drag, the stroke painted so far is kept.
 void beView::setSculptMode(bool on)
 {
-    sculpt_mode_ = on;
     if (!on)
-        stroke_.reset();
+        endStroke();
+    sculpt_mode_ = on;
     update();
 }
 
@@ -32,6 +34,8 @@ void beView::sculptPress(QPointF where)
 
 void beView::beginStroke(platform::point sample)
 {
+    // A press with a stroke still held: its release went elsewhere.
+    endStroke();
     // The mask is read under the engine's lock; while a line holds it, the
     // preview goes unmasked rather than wait.
     {
@@ -39,6 +43,7 @@ void beView::beginStroke(platform::point sample)
         stroke_.emplace(set_.brush, sample, shown_heights_, engine.owns_lock() ? &set_.mask : nullptr);
     }
     reshadeSamples(stroke_->changed());
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void beView::extendStroke(platform::point sample)
@@ -50,20 +55,58 @@ void beView::extendStroke(platform::point sample)
 }
 
 // The preview is only shown: the heights change when the line runs, and the
-// view shades them again from the terrain then.
-void beView::endStroke()
+// view shades them again from the terrain then. The stroke goes before the
+// line is handed on, so that nothing the sink does can end it twice.
+bool beView::endStroke()
+{
+    if (!stroke_)
+        return false;
+    const std::string line = stroke_->line();
+    dropStroke();
+    if (line.empty() || !stroke_sink_) {
+        reshadeIfStale();
+        return false;
+    }
+    stroke_sink_(line);
+    return true;
+}
+
+void beView::cancelStroke()
 {
     if (!stroke_)
         return;
-    const std::string line = stroke_->line();
+    dropStroke();
+    reshadeIfStale();
+}
+
+void beView::dropStroke()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
     stroke_.reset();
-    if (line.empty())
-        return;
-    if (auto *w = dynamic_cast<looper *>(window())) {
-        platform::message m(stroke_line_what);
-        m.add_string("line", line);
-        w->PostMessage(std::move(m));
+    preview_stale_ = true;
+}
+
+void beView::showTerrainOverPreview()
+{
+    queue_.post([this] {
+        preview_stale_ = true;
+        reshadeIfStale();
+    });
+}
+
+// Esc is the drag's while it lasts: taken before any shortcut sees it.
+bool beView::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (e->type() == QEvent::KeyPress)
+                cancelStroke();
+            e->accept();
+            return true;
+        }
     }
+    return QWidget::eventFilter(watched, e);
 }
 
 // Only the pixels whose shading reads the changed samples, cut at the edges

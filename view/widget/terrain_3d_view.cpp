@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -163,6 +164,9 @@ void terrain3dView::mouseMoveEvent(QMouseEvent *e)
 {
     if (sculpting())
         moveRing(e->position());
+    // Without the button the release went elsewhere.
+    if (stroking_ && !(e->buttons() & Qt::LeftButton))
+        endStroke();
     if (stroking_) {
         if (ring_at_)
             sculpt_.extend(*ring_at_);
@@ -197,8 +201,7 @@ void terrain3dView::mouseMoveEvent(QMouseEvent *e)
 void terrain3dView::mouseReleaseEvent(QMouseEvent *e)
 {
     if (stroking_ && e->button() == Qt::LeftButton) {
-        stroking_ = false;
-        sculpt_.end();
+        endStroke();
         return;
     }
     if (e->button() != Qt::LeftButton || dragged_ || (e->modifiers() & Qt::ShiftModifier))
@@ -214,14 +217,24 @@ void terrain3dView::leaveEvent(QEvent *e)
     update();
 }
 
-// A window closed under a drag still ends its stroke as a line.
+// A window closed or deactivated under a drag still ends its stroke as a line.
 void terrain3dView::hideEvent(QHideEvent *e)
 {
     QOpenGLWidget::hideEvent(e);
-    if (stroking_) {
-        stroking_ = false;
+    endStroke();
+}
+
+bool terrain3dView::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowDeactivate)
+        endStroke();
+    return QOpenGLWidget::event(e);
+}
+
+void terrain3dView::endStroke()
+{
+    if (std::exchange(stroking_, false))
         sculpt_.end();
-    }
 }
 
 void terrain3dView::wheelEvent(QWheelEvent *e)

@@ -70,8 +70,10 @@ class terrain3dView : public QOpenGLWidget
     void wheelEvent(QWheelEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    bool event(QEvent *e) override;
 
   private:
+    void endStroke();
     void releaseRenderer();
     bool sculpting() const { return sculpt_.active && sculpt_.active(); }
     // The brush's ring follows the pointer over the terrain.
