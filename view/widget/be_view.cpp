@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -235,11 +236,11 @@ void beView::mouseMoveEvent(QMouseEvent *e)
     if (pan_from_ && (e->buttons() & Qt::MiddleButton))
         pan(e->globalPosition().toPoint());
     MouseMoved(e->position());
-    if (!stroke_)
+    if (!dragging_)
         return;
     // Without the button the release went elsewhere, to a popup or another window.
     if (!(e->buttons() & Qt::LeftButton)) {
-        endStroke();
+        endDrag();
         return;
     }
     const QPointF sample = toTerrain(e->position());
@@ -249,7 +250,7 @@ void beView::mouseMoveEvent(QMouseEvent *e)
 void beView::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
-        endStroke();
+        endDrag();
     if (e->button() == Qt::MiddleButton && pan_from_) {
         pan_from_.reset();
         unsetCursor();
@@ -257,12 +258,19 @@ void beView::mouseReleaseEvent(QMouseEvent *e)
 }
 
 // A dialog, another window or the window closing takes the drag: the
-// stroke ends as a release would end it.
+// stroke ends as a release would end it. A stroke dragged in another view
+// is that view's to end.
 bool beView::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide)
-        endStroke();
+        endDrag();
     return QWidget::event(e);
+}
+
+void beView::endDrag()
+{
+    if (std::exchange(dragging_, false))
+        endStroke();
 }
 
 void beView::deliverPoint(QPointF sample)

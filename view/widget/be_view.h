@@ -145,6 +145,8 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void centrePaletteOn(QPointF where);
     void sculptPress(QPointF where);
     void dropStroke();
+    // Ends the stroke if this view's own drag paints it.
+    void endDrag();
     void reshadeSamples(const platform::rect &samples);
     QRect brushCircleArea(float x, float y);
     void drawBrushCircle(QPainter &p);
@@ -184,6 +186,8 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // terrain, changed or not.
     std::optional<sculpt_stroke> stroke_;
     bool preview_stale_ = false;
+    // A left-button drag in sculpt mode that began here has not ended.
+    bool dragging_ = false;
     std::function<void(const std::string &)> stroke_sink_;
 };
 

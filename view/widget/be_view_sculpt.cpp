@@ -30,6 +30,7 @@ void beView::sculptPress(QPointF where)
     MouseMoved(where);
     const QPointF sample = toTerrain(where);
     beginStroke({float(sample.x()), float(sample.y())});
+    dragging_ = true;
 }
 
 void beView::beginStroke(platform::point sample)

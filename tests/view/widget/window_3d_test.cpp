@@ -78,6 +78,12 @@ class Window3d : public editor_test
         QMouseEvent e(type, QPointF(at), terrain().mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(&terrain(), &e);
     }
+    // Once the widgets know it too: they hear of it after the window system's window.
+    void activate(QWidget &w)
+    {
+        w.activateWindow();
+        EXPECT_TRUE(gui_test::eventually([&] { return QApplication::activeWindow() == &w; }));
+    }
     void build_peak()
     {
         for (const char *line : {"use \"cf-peak-builder\"", "properties", "\"num-iterations\" = 2000",
@@ -319,4 +325,42 @@ TEST_F(Window3d, AStrokeCutShortByClosingTheWindowStillEndsAsOneLine)
         [&] { return prompt_back() && console().text().find("stroke ") != std::string::npos; }, 60000))
         << console().text();
     EXPECT_GT(terrain_now().heightat(480.0f, 560.0f), 100.0f);
+}
+
+// Another window taking the keyboard ends the stroke as a release would;
+// Esc during the next drag cancels that one and shows the terrain again.
+TEST_F(Window3d, AStrokeCutShortByAnotherWindowEndsAsOneLineAndEscCancelsTheNext)
+{
+    window.sculpt_mode_action->setChecked(true);
+    come_closer();
+    activate(*window.view_3d);
+    send_mouse(QEvent::MouseButtonPress, pixel_of(480.0f, 560.0f), Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, pixel_of(540.0f, 560.0f), Qt::LeftButton);
+    activate(window);
+    send_mouse(QEvent::MouseMove, pixel_of(600.0f, 560.0f), Qt::LeftButton);
+    send_mouse(QEvent::MouseButtonRelease, pixel_of(600.0f, 560.0f), Qt::NoButton);
+    ASSERT_TRUE(gui_test::eventually(
+        [&] { return prompt_back() && console().text().find("stroke ") != std::string::npos; }, 60000))
+        << console().text();
+    const std::string text = console().text();
+    const std::size_t at = text.find("stroke ");
+    EXPECT_EQ(text.rfind("stroke "), at) << "one stroke line";
+    const std::vector<platform::point> path = stroke_points(text.substr(at, text.find('\n', at) - at));
+    ASSERT_FALSE(path.empty());
+    EXPECT_NEAR(path.back().x, 540.0f, 4.0f) << "the stroke so far";
+    terrainutil::heightfield expected(1024, 1024, 100.0f);
+    terrainutil::brush().stroke(expected, path, {});
+    EXPECT_TRUE(same_heights(terrain_now(), expected));
+    EXPECT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), expected); }));
+
+    activate(*window.view_3d);
+    send_mouse(QEvent::MouseButtonPress, pixel_of(300.0f, 300.0f), Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, pixel_of(340.0f, 300.0f), Qt::LeftButton);
+    ASSERT_TRUE(gui_test::eventually([&] { return !same_heights(terrain().heights(), expected); }));
+    QTest::keyClick(&terrain(), Qt::Key_Escape);
+    send_mouse(QEvent::MouseButtonRelease, pixel_of(340.0f, 300.0f), Qt::NoButton);
+    EXPECT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), expected); }));
+    enter("# after the cancelled drag");
+    EXPECT_EQ(console().text().rfind("stroke "), at) << console().text();
+    EXPECT_TRUE(same_heights(terrain_now(), expected));
 }
