@@ -154,7 +154,7 @@ void terrain3dView::mousePressEvent(QMouseEvent *e)
     if (sculpting() && e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier)) {
         moveRing(e->position());
         if (ring_at_) {
-            stroking_ = true;
+            stroking_ = painting_drag_ = true;
             sculpt_.begin(*ring_at_);
         }
     }
@@ -165,10 +165,11 @@ void terrain3dView::mouseMoveEvent(QMouseEvent *e)
     if (sculpting())
         moveRing(e->position());
     // Without the button the release went elsewhere.
-    if (stroking_ && !(e->buttons() & Qt::LeftButton))
-        endStroke();
-    if (stroking_) {
-        if (ring_at_)
+    if (painting_drag_ && !(e->buttons() & Qt::LeftButton))
+        endDrag();
+    // A drag that painted never orbits, not even once its stroke was cut short.
+    if (painting_drag_) {
+        if (stroking_ && ring_at_)
             sculpt_.extend(*ring_at_);
         return;
     }
@@ -200,8 +201,8 @@ void terrain3dView::mouseMoveEvent(QMouseEvent *e)
 
 void terrain3dView::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (stroking_ && e->button() == Qt::LeftButton) {
-        endStroke();
+    if (painting_drag_ && e->button() == Qt::LeftButton) {
+        endDrag();
         return;
     }
     if (e->button() != Qt::LeftButton || dragged_ || (e->modifiers() & Qt::ShiftModifier))
@@ -221,7 +222,7 @@ void terrain3dView::leaveEvent(QEvent *e)
 void terrain3dView::hideEvent(QHideEvent *e)
 {
     QOpenGLWidget::hideEvent(e);
-    endStroke();
+    endDrag();
 }
 
 bool terrain3dView::event(QEvent *e)
@@ -235,6 +236,12 @@ void terrain3dView::endStroke()
 {
     if (std::exchange(stroking_, false))
         sculpt_.end();
+}
+
+void terrain3dView::endDrag()
+{
+    painting_drag_ = false;
+    endStroke();
 }
 
 void terrain3dView::wheelEvent(QWheelEvent *e)

@@ -73,7 +73,9 @@ class terrain3dView : public QOpenGLWidget
     bool event(QEvent *e) override;
 
   private:
+    // The stroke ends as a release would end it; the drag, till its release.
     void endStroke();
+    void endDrag();
     void releaseRenderer();
     bool sculpting() const { return sculpt_.active && sculpt_.active(); }
     // The brush's ring follows the pointer over the terrain.
@@ -93,6 +95,8 @@ class terrain3dView : public QOpenGLWidget
     sculpt_hooks sculpt_;
     std::optional<platform::point> ring_at_;
     bool stroking_ = false;
+    // A left drag that began painting and whose button is still down.
+    bool painting_drag_ = false;
     orbit_camera camera_;
     float z_scale_ = 1.0f;
     bool tiled_ = false;

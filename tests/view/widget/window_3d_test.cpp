@@ -339,6 +339,7 @@ TEST_F(Window3d, AStrokeCutShortByAnotherWindowEndsAsOneLineAndEscCancelsTheNext
     activate(window);
     send_mouse(QEvent::MouseMove, pixel_of(600.0f, 560.0f), Qt::LeftButton);
     send_mouse(QEvent::MouseButtonRelease, pixel_of(600.0f, 560.0f), Qt::NoButton);
+    EXPECT_EQ(terrain().camera().azimuth_degrees, 45.0f) << "the rest of the drag does not orbit";
     ASSERT_TRUE(gui_test::eventually(
         [&] { return prompt_back() && console().text().find("stroke ") != std::string::npos; }, 60000))
         << console().text();
