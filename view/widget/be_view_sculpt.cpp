@@ -56,18 +56,21 @@ void beView::extendStroke(platform::point sample)
 }
 
 // The preview is only shown: the heights change when the line runs, and the
-// view shades them again from the terrain then. The stroke goes before the
-// line is handed on, so that nothing the sink does can end it twice.
+// view shades them again from the terrain then, not before, so the stroke
+// never blinks out meanwhile. The stroke goes before the line is handed on,
+// so that nothing the sink does can end it twice.
 bool beView::endStroke()
 {
     if (!stroke_)
         return false;
     const std::string line = stroke_->line();
-    dropStroke();
     if (line.empty() || !stroke_sink_) {
-        reshadeIfStale();
+        cancelStroke();
         return false;
     }
+    dropStroke();
+    // Whatever an earlier line left is looked at once this one has run.
+    preview_stale_ = false;
     stroke_sink_(line);
     return true;
 }
@@ -77,6 +80,7 @@ void beView::cancelStroke()
     if (!stroke_)
         return;
     dropStroke();
+    preview_stale_ = true;
     reshadeIfStale();
 }
 
@@ -84,7 +88,6 @@ void beView::dropStroke()
 {
     QCoreApplication::instance()->removeEventFilter(this);
     stroke_.reset();
-    preview_stale_ = true;
 }
 
 void beView::showTerrainOverPreview()
