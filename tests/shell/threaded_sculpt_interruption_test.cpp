@@ -1,13 +1,18 @@
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 
 #include "editor_fixture.h"
+#include "terrain/io/heightmap_file.h"
 #include "terrain/sculpt/brush.h"
 #include "terrain/sculpt/stroke_path.h"
 
@@ -35,7 +40,9 @@ class sculpt_drag_test : public editor_test
         enter("set \"strength\" = 3.0");
         enter("release");
         window.sculpt_mode_action->setChecked(true);
+        std::filesystem::create_directories(dir);
     }
+    ~sculpt_drag_test() override { std::filesystem::remove_all(dir); }
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held)
     {
@@ -89,6 +96,18 @@ class sculpt_drag_test : public editor_test
         return *hfMgr();
     }
     bool picture_is_terrain() { return same_heights(view().shownHeights(), terrain_now()); }
+    // The session saved now, replayed by vellacor-cli.
+    terrainutil::heightfield session_replayed()
+    {
+        enter("save-session \"" + (dir / "session.ts").string() + "\"");
+        const std::string replay = std::string(VELLACOR_CLI) + " --quiet --save '" + (dir / "replayed.hf").string() +
+                                   "' '" + (dir / "session.ts").string() + "' </dev/null >/dev/null";
+        EXPECT_EQ(std::system(replay.c_str()), 0);
+        terrainutil::heightfield replayed;
+        std::string error;
+        EXPECT_TRUE(terrainutil::open_heightmap(replayed, (dir / "replayed.hf").string(), error)) << error;
+        return replayed;
+    }
     void undo()
     {
         ASSERT_TRUE(gui_test::eventually([&] { return window.undo_action->isEnabled(); }, 60000));
@@ -96,8 +115,8 @@ class sculpt_drag_test : public editor_test
     }
 
     // After the one stroke has run: its line is the stroke painted so far,
-    // the terrain and the picture are what the line makes of a fresh
-    // terrain, and undo gives back the flat terrain exactly.
+    // the terrain, the picture and the session replayed are what the line
+    // makes of a fresh terrain, and undo gives back the flat terrain exactly.
     void expect_the_stroke_so_far()
     {
         ASSERT_TRUE(gui_test::eventually([&] { return one_stroke_ran(); }, 60000)) << console().text();
@@ -113,6 +132,7 @@ class sculpt_drag_test : public editor_test
         const terrainutil::heightfield expected = heights_of(lines[0]);
         EXPECT_TRUE(same_heights(terrain_now(), expected));
         EXPECT_TRUE(gui_test::eventually([&] { return picture_is_terrain(); }, 60000));
+        EXPECT_TRUE(same_heights(session_replayed(), expected));
         undo();
         const terrainutil::heightfield flat(1024, 1024, flat_height);
         EXPECT_TRUE(
@@ -140,6 +160,8 @@ class sculpt_drag_test : public editor_test
     void close_the_window() { window.close(); }
 
     QWidget other_window;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vellacor-sculpt-" + std::to_string(::getpid()));
 };
 
 using ThreadedSculptDrag = sculpt_drag_test;
