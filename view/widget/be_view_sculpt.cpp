@@ -99,8 +99,12 @@ void beView::showTerrainOverPreview()
 }
 
 // Esc is the drag's while it lasts: taken before any shortcut sees it.
+// Keys go to widgets; the events of other objects are not looked at, since
+// the GUI queues' wake-ups are made on other threads (see gui_queue.h).
 bool beView::eventFilter(QObject *watched, QEvent *e)
 {
+    if (!watched->isWidgetType())
+        return QWidget::eventFilter(watched, e);
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(e);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
