@@ -269,7 +269,8 @@ int main(int argc, char **argv)
                                                                     {&options.exports.normal_map, "write"},
                                                                     {&options.exports.slope_map, "write"},
                                                                     {&options.exports.splat_map, "write"},
-                                                                    {&options.png, "write"}};
+                                                                    {&options.png, "write"},
+                                                                    {&options.png_3d, "write"}};
     for (const auto &[path, verb] : outputs)
         if (!path->empty() && *path != cli::standard_output && !cli::can_write_output(*path, verb, error)) {
             report(std::cerr, error);

@@ -162,6 +162,8 @@ TEST_F(cli_test, FailedWritesLeaveTheOldFileAndNoLeftovers)
         {{"--png", "taken"}, "vellacor-cli: cannot write taken: Is a directory\n"},
         {{"--save", "nowhere/x.hm"}, "vellacor-cli: cannot write nowhere/x.hm: No such file or directory\n"},
         {{"--png", "nowhere/x.png"}, "vellacor-cli: cannot write nowhere/x.png: No such file or directory\n"},
+        {{"--png-3d", "taken"}, "vellacor-cli: cannot write taken: Is a directory\n"},
+        {{"--png-3d", "nowhere/x.png"}, "vellacor-cli: cannot write nowhere/x.png: No such file or directory\n"},
     };
     for (const row &r : rows) {
         const cli_result result = run(r.args, "use \"cf-builder\"\n");
