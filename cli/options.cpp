@@ -175,6 +175,8 @@ bool is_render_option(std::string_view name)
 bool parse_options(int argc, char **argv, options &out, std::string &error)
 {
     bool only_scripts = false;
+    // Whether --camera or --render-size was given, which only a 3D render reads.
+    bool framed = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (only_scripts || arg == "-" || !arg.starts_with("-")) {
@@ -257,6 +259,7 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
         if (is_render_option(name)) {
             if (!parse_render_option(name, value, out, error))
                 return false;
+            framed = true;
             continue;
         }
         if (name == "--import-range") {
@@ -282,6 +285,20 @@ bool parse_options(int argc, char **argv, options &out, std::string &error)
     }
     if (out.export_file == standard_output && out.png == standard_output) {
         error = "--export and --png cannot both write to standard output";
+        return false;
+    }
+    // Elsewhere "-" would be a file of that name, written where none was asked for.
+    for (const auto &[path, name] : {std::pair{&out.save, "--save"},
+                                     {&out.png_3d, "--png-3d"},
+                                     {&out.exports.normal_map, "--normal-map"},
+                                     {&out.exports.slope_map, "--slope-map"},
+                                     {&out.exports.splat_map, "--splat-map"}})
+        if (*path == standard_output) {
+            error = std::string(name) + " needs a file name: only --export and --png write to standard output (-)";
+            return false;
+        }
+    if (framed && out.png_3d.empty()) {
+        error = "--camera and --render-size need --png-3d";
         return false;
     }
     return check_exports(out, error);

@@ -185,4 +185,21 @@ TEST_F(cli_test, SaveReplacesAnExistingFile)
     EXPECT_EQ(entries(), std::vector<std::string>{"terrain.hm"});
 }
 
+// Only --export and --png write to standard output; for the other outputs
+// "-" would be a file of that name, never checked before the run.
+TEST_F(cli_test, OtherOutputsRefuseStandardOutput)
+{
+    for (const char *option : {"--save", "--png-3d", "--normal-map", "--slope-map", "--splat-map"}) {
+        SCOPED_TRACE(option);
+        const cli_result result = run({option, "-"}, "use \"cf-builder\"\n");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "") << "no line runs";
+        EXPECT_TRUE(
+            result.err.starts_with("vellacor-cli: " + std::string(option) +
+                                   " needs a file name: only --export and --png write to standard output (-)\n"))
+            << result.err;
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
+}
+
 } // namespace

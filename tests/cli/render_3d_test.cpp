@@ -66,3 +66,18 @@ TEST_F(render_3d_test, BadRenderOptionsAreUsageErrors)
         EXPECT_TRUE(r.err.starts_with("vellacor-cli: " + args[0] + " needs")) << r.err;
     }
 }
+
+// A camera or an image size without a render would be dropped unseen: a
+// slip for --png-3d, said before anything runs.
+TEST_F(render_3d_test, RenderOptionsWithoutARenderAreUsageErrors)
+{
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"--camera", "0,20,1"}, {"--render-size", "64x64"}, {"--render-size=64x64", "--png", "flat.png"}}) {
+        SCOPED_TRACE(args[0]);
+        const cli_result r = run(args, "use \"cf-builder\"\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "") << "no line runs";
+        EXPECT_TRUE(r.err.starts_with("vellacor-cli: --camera and --render-size need --png-3d\n")) << r.err;
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
+}
