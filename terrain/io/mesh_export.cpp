@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -40,6 +43,17 @@ double base_of(const export_options &options, const export_range &range)
     return span > 0 ? span * 0.05 : 1.0;
 }
 
+// Whether every coordinate is a finite 32-bit float, the samples apart: a
+// scale beyond that would write infinities, or every sample at one place.
+bool fits_floats(const float_grid &g, const export_range &range, const export_options &options, double floor)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    const double side = double(std::max(g.width, g.height) - 1) * options.xy_scale;
+    const double height =
+        std::max({std::fabs(double(range.lowest)), std::fabs(double(range.highest)), std::fabs(floor)});
+    return float(options.xy_scale) > 0.0f && side <= largest && height * options.z_scale <= largest;
+}
+
 } // namespace
 
 std::string export_mesh(const export_grid &grid, exchange_format format, const std::string &path,
@@ -51,6 +65,10 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
     if (g.width < 2 || g.height < 2)
         return "a mesh needs at least 2 x 2 samples, the export has " + std::to_string(g.width) + " x " +
                std::to_string(g.height);
+    const double floor = format == exchange_format::stl ? range.lowest - base_of(options, range) : range.lowest;
+    if (!fits_floats(g, range, options, floor))
+        return std::string(format == exchange_format::stl ? "xy-scale, z-scale and base" : "xy-scale and z-scale") +
+               " put the mesh beyond what 32-bit floats hold";
     // The texture is shaded and encoded while the meshes are built and written.
     const bool textured = texture && format != exchange_format::stl;
     std::future<std::vector<std::uint8_t>> encoding;

@@ -163,6 +163,32 @@ TEST_F(mesh_export_test, MeshOptionsAreRefusedWhereTheyCannotApply)
     EXPECT_NE(read.err.find("cannot import x.obj: meshes are written, not read"), std::string::npos) << read.err;
 }
 
+// Scales that take a coordinate beyond 32-bit floats, or every sample to one
+// place, would write infinities or a heap of points: refused, nothing written.
+TEST_F(mesh_export_test, ScalesBeyondThirtyTwoBitFloatsAreRefusedWithNothingWritten)
+{
+    struct refused {
+        std::vector<std::string> options;
+        const char *says;
+    };
+    for (const refused &r : std::vector<refused>{
+             {{"--export", "x.obj", "--xy-scale", "1e308"}, "xy-scale and z-scale put the mesh beyond"},
+             {{"--export", "x.glb", "--z-scale", "1e38"}, "xy-scale and z-scale put the mesh beyond"},
+             {{"--export", "x.obj", "--xy-scale", "1e-300", "--z-scale", "1e30"}, "xy-scale and z-scale put the mesh"},
+             {{"--export", "x.stl", "--base", "1e300"}, "xy-scale, z-scale and base put the mesh beyond"},
+             {{"--export", "x.obj", "--xy-scale", "1e37", "--tiles", "2x2"}, "xy-scale and z-scale put the mesh"},
+         }) {
+        SCOPED_TRACE(r.says);
+        const cli_result result = exported(r.options);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("cannot export x."), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(r.says), std::string::npos) << result.err;
+        EXPECT_EQ(entries(), std::vector<std::string>{"hills.r32"});
+    }
+    // The largest scales that still fit are written.
+    EXPECT_EQ(exported({"--export", "x.obj", "--xy-scale", "1e36", "--z-scale", "1e36"}).status, 0);
+}
+
 // The Khronos glTF validator, from npm into the build folder. It is skipped
 // only where Node.js or npm is missing, unless VELLACOR_REQUIRE_GLTF_VALIDATOR
 // is set, as CI sets it.
