@@ -225,7 +225,6 @@ beWindow::beWindow(platform::rect frame, const char *title)
     InitCon(console);
 
     view->workingSet().control.set_observer(&history_);
-    actions_.emplace(view->workingSet(), &history_);
     commands_.emplace(
         view->workingSet(), history_,
         command_host{editor_reporter, {}, [this](const std::string &keyword, const std::string &path, bool done) {
@@ -445,19 +444,10 @@ void beWindow::newTerrain()
     });
 }
 
+// As every menu action, a line the console shows and a session replays.
 void beWindow::makeNewTerrain(terrain_size size)
 {
-    view->endStroke();
-    scripts_->post_task([this, size] {
-        const action_result made = actions_->new_terrain(size);
-        if (!made.done) {
-            console->holdDisplay("");
-            console->releaseDisplay("beWindow::newTerrain: " + made.error + "; the terrain is as it was\n");
-            return;
-        }
-        history_.mark_saved();
-        queue_.post([this] { fileChosen(""); });
-    });
+    runLine("new-terrain " + terrain_size_text(size));
 }
 
 // The terrain is now the one in `path`: opened or saved there.

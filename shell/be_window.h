@@ -28,7 +28,6 @@
 #include "view/widget/gui_queue.h"
 #include "view/widget/terrain_3d_window.h"
 #include "workspace/edit_history.h"
-#include "workspace/terrain_actions.h"
 #include "workspace/terrain_commands.h"
 
 namespace v_gui
@@ -166,8 +165,6 @@ class beWindow : public QMainWindow, public looper
     gui_queue queue_;
     // After the queue it posts to; installed on the view's working set.
     edit_history history_;
-    // On the view's working set, recording into the history; used on the script thread.
-    std::optional<terrain_actions> actions_;
     // The terrain's commands on the same set and history, which the menus run as lines.
     std::optional<terrain_commands> commands_;
     // What the Edit and Terrain menus show, on the GUI thread.

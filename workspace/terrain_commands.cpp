@@ -133,6 +133,8 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
             fail(e, "new-terrain", result.error);
             return;
         }
+        // A new document: no file of its own yet, nothing unsaved.
+        filed("new-terrain", "", true);
         changed();
     });
     add("open", open_usage, [this](terrainscript::engine &e, std::string &args) {

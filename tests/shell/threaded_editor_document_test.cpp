@@ -202,6 +202,29 @@ TEST_F(ThreadedEditorDocument, NewTerrainIsMadeAtTheSizeChosenAndUndoneWhole)
     EXPECT_TRUE(same_heights(terrain(), rough));
 }
 
+// The menu runs the line a script would, shown in the console; typed, the
+// line starts a new document as the menu does, so a save never goes to the
+// file the old terrain came from.
+TEST_F(ThreadedEditorDocument, NewTerrainIsTheLineTheConsoleShowsAndTypedItIsANewDocumentToo)
+{
+    roughen();
+    save_as(dir / "hills.hf");
+    file_action("&New Terrain…")->trigger();
+    accept_new_terrain(v_gui::terrain_size{256, 64});
+    wait_for_script_thread();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); }));
+    EXPECT_NE(console().text().find("command: new-terrain 256x64\n"), std::string::npos) << console().text();
+    EXPECT_TRUE(same_heights(terrain(), v_gui::flat_terrain({256, 64})));
+    EXPECT_TRUE(title_becomes("vellacor")) << title();
+
+    roughen();
+    save_as(dir / "hills.hf");
+    enter("new-terrain 128");
+    EXPECT_TRUE(title_becomes("vellacor")) << title();
+    EXPECT_EQ(window.currentFile(), "");
+    EXPECT_TRUE(same_heights(terrain(), v_gui::flat_terrain({128, 128})));
+}
+
 TEST_F(ThreadedEditorDocument, RecentFilesReopenAndDialogsStartInTheLastFolder)
 {
     roughen();
