@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -82,6 +83,14 @@ bool is_script(const std::string &path)
 }
 
 constexpr const char *script_filter = "Terrainscript (*.ts);;All files (*)";
+
+// The extension of a name filter's first pattern, "obj" for "Meshes (*.obj
+// *.stl *.glb)"; none for "All files (*)".
+QString first_extension(const QString &name_filter)
+{
+    const QRegularExpression pattern(R"(\(\*\.(\w+))");
+    return pattern.match(name_filter).captured(1);
+}
 
 // A menu shows "&" as a mnemonic; a file name keeps its own.
 QString menu_text(const char *verb, const std::string &name)
@@ -259,6 +268,12 @@ QFileDialog *beWindow::filePanel(const char *title, QFileDialog::AcceptMode mode
     panel->setAcceptMode(mode);
     panel->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     panel->setNameFilter(filter);
+    // A name typed without an extension takes the filter's: the format follows it.
+    if (mode == QFileDialog::AcceptSave) {
+        panel->setDefaultSuffix(first_extension(panel->selectedNameFilter()));
+        connect(panel, &QFileDialog::filterSelected, panel,
+                [panel](const QString &chosen) { panel->setDefaultSuffix(first_extension(chosen)); });
+    }
     connect(panel, &QFileDialog::fileSelected, this, [this, what](const QString &file) {
         remember_folder_of(file);
         platform::message m(what);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QPushButton>
 
 #include "cli/client_tools.h"
@@ -225,6 +227,42 @@ TEST_F(ThreadedExportPanels, ThePanelShowsWhatAppliesAndRefusesWithTheCommandsLi
     EXPECT_FALSE(ok->isEnabled());
     exporting().reject();
     EXPECT_FALSE(fs::exists(dir / "x.stl"));
+}
+
+// A name typed without an extension takes the one of the files the dialog
+// shows, so the format is the one chosen there, not a refusal.
+TEST_F(ThreadedExportPanels, ANameTypedWithoutAnExtensionTakesTheChosenFilesOne)
+{
+    const auto choose = [&](QFileDialog *panel, const char *name) {
+        panel->open();
+        panel->setDirectory(QString::fromStdString(dir.string()));
+        panel->selectFile(name);
+        QMetaObject::invokeMethod(panel, "accept");
+    };
+    choose(window.export_panel, "bare");
+    ASSERT_TRUE(gui_test::eventually([&] { return exporting().isVisible(); }));
+    EXPECT_EQ(exporting().file(), (dir / "bare.png").string());
+    exporting().reject();
+
+    auto *types = window.export_panel->findChild<QComboBox *>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    window.export_panel->open();
+    QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_EQ(window.export_panel->selectedNameFilter(), "Meshes (*.obj *.stl *.glb)");
+    choose(window.export_panel, "bare");
+    ASSERT_TRUE(gui_test::eventually([&] { return exporting().isVisible(); }));
+    EXPECT_EQ(exporting().file(), (dir / "bare.obj").string());
+    exporting().reject();
+
+    choose(window.export_panel, "named.stl");
+    ASSERT_TRUE(gui_test::eventually([&] { return exporting().isVisible(); }));
+    EXPECT_EQ(exporting().file(), (dir / "named.stl").string()) << "a name's own extension stays";
+    exporting().reject();
+
+    choose(window.save_panel, "bare");
+    EXPECT_TRUE(gui_test::eventually([&] { return window.currentFile() == (dir / "bare.hm").string(); }))
+        << window.currentFile();
+    EXPECT_TRUE(fs::exists(dir / "bare.hm"));
 }
 
 // A 16-bit import asks for the range its export named and imports what
