@@ -52,8 +52,13 @@ def main():
         "--threads", type=int, default=1, help="threads of vellacor's own parallel work in each task (1; 0: every core)"
     )
     args = parser.parse_args()
-
-    script = args.script.read_text()
+    # Refused before any cluster starts: a batch that would do nothing, or fail on every worker.
+    if not 0 <= args.first <= args.last <= 4294967295:
+        parser.error(f"the seeds need 0 <= FIRST <= LAST <= 4294967295, not {args.first} to {args.last}")
+    try:
+        script = args.script.read_text()
+    except OSError as error:
+        parser.error(f"cannot read {args.script}: {error.strerror}")
     name = args.script.stem
     args.out_dir.mkdir(parents=True, exist_ok=True)
     if args.scheduler:

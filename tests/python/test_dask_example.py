@@ -16,3 +16,21 @@ def test_the_dask_example_on_a_two_worker_local_cluster_gives_vellacor_clis_byte
             assert ours.read_bytes() == theirs.read_bytes()
             written.append(ours.name)
     assert sorted(p.name for p in (folder / "out").iterdir()) == sorted(written)
+
+
+def test_the_dask_example_refuses_what_no_task_could_do_before_it_starts_a_cluster(folder):
+    script = SOURCE_DIR / "examples" / "mountain.ts"
+    example = SOURCE_DIR / "examples" / "batch" / "dask_seeds.py"
+    for arguments, says in [
+        ([script, "5", "1"], "the seeds need 0 <= FIRST <= LAST <= 4294967295, not 5 to 1"),
+        ([script, "-1", "2"], "not -1 to 2"),
+        ([script, "1", "4294967296"], "not 1 to 4294967296"),
+        ([folder / "missing.ts", "1", "2"], "cannot read " + str(folder / "missing.ts") + ": No such file"),
+    ]:
+        done = subprocess.run([sys.executable, example, *map(str, arguments), "out"], capture_output=True, text=True,
+                              timeout=60)
+        assert done.returncode == 2, done.stderr
+        said = done.stderr.splitlines()[-1]
+        assert said.startswith("dask_seeds.py: error: ") and says in said, done.stderr
+        assert "Traceback" not in done.stderr
+    assert not (folder / "out").exists()
