@@ -60,4 +60,20 @@ TEST_F(cli_test, BatchExampleFailsWhenARunFails)
     EXPECT_EQ(render_seeds({"too", "few"}), 2);
 }
 
+// Seeds that no run takes, or out of order (which renders nothing), are a
+// usage error before anything is made.
+TEST_F(cli_test, BatchExampleRefusesSeedsThatNoRunTakes)
+{
+    const std::string script = at("faults.ts").string();
+    write_file(script, "use \"cf-builder\"\n");
+    for (const auto &[first, last] : std::vector<std::pair<std::string, std::string>>{
+             {"4", "1"}, {"-1", "2"}, {"1", "4294967296"}, {"x", "2"}, {"1", ""}}) {
+        SCOPED_TRACE(first + " to " + last);
+        EXPECT_EQ(render_seeds({script, first, last, at("out").string()}), 2);
+        EXPECT_FALSE(std::filesystem::exists(at("out")));
+    }
+    EXPECT_EQ(render_seeds({script, "4294967295", "4294967295", at("out").string()}), 0);
+    EXPECT_TRUE(std::filesystem::exists(at("out/faults-4294967295.png")));
+}
+
 } // namespace
