@@ -7,8 +7,7 @@ live_heights::live_heights(std::chrono::steady_clock::duration interval) : inter
 
 live_heights::~live_heights()
 {
-    delete newest_.exchange(nullptr);
-    delete spare_.exchange(nullptr);
+    discard();
 }
 
 void live_heights::iteration_ended(const terrainutil::heightfield &hf)
@@ -32,6 +31,11 @@ void live_heights::publish(const terrainutil::heightfield &hf, const terraintool
         return;
     last_copy_ = now;
     std::unique_ptr<terrainutil::heightfield> copy(spare_.exchange(nullptr, std::memory_order_acquire));
+    // While the watcher holds the other copy, the one it has not taken yet
+    // is filled again: two copies, but for the instant the watcher swaps the
+    // one it holds for the next.
+    if (!copy)
+        copy.reset(newest_.exchange(nullptr, std::memory_order_acq_rel));
     if (copy)
         *copy = hf;
     else
@@ -54,7 +58,8 @@ void live_heights::give_back(std::unique_ptr<terrainutil::heightfield> copy) noe
 
 void live_heights::discard() noexcept
 {
-    give_back(take());
+    delete newest_.exchange(nullptr, std::memory_order_acq_rel);
+    delete spare_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 } // namespace v_gui

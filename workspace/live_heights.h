@@ -13,8 +13,9 @@ namespace v_gui
 // Copies of the heights that a run publishes between its iterations, for a
 // view that shows the terrain as it grows. Only while someone watches, and
 // at most one copy per interval. The run's thread makes each copy whole; the
-// watcher takes it whole: both hand copies over by exchanging pointers, so
-// neither ever waits for the other.
+// watcher takes it whole and may keep it as long as it shows it: both hand
+// copies over by exchanging pointers, so neither ever waits for the other,
+// and two copies serve both.
 class live_heights : public terraintool::iteration_listener
 {
   public:
@@ -36,7 +37,8 @@ class live_heights : public terraintool::iteration_listener
     std::unique_ptr<terrainutil::heightfield> take() noexcept;
     // A copy the watcher is done with, for the run to fill again.
     void give_back(std::unique_ptr<terrainutil::heightfield> copy) noexcept;
-    // Drops a copy not taken yet: the heights it shows are out of date.
+    // Drops a copy not taken yet, the heights it shows being out of date,
+    // and the spare: the next run makes its own.
     void discard() noexcept;
 
   private:
