@@ -12,17 +12,18 @@ live_heights::~live_heights()
 
 void live_heights::iteration_ended(const terrainutil::heightfield &hf)
 {
-    publish(hf, nullptr, nullptr);
+    publish(hf, nullptr, nullptr, nullptr);
 }
 
 void live_heights::confined_iteration_ended(const terrainutil::heightfield &hf,
-                                            const terraintool::run_confinement &confinement, const float *before)
+                                            const terraintool::run_confinement &confinement, const float *before,
+                                            terraintool::confine_cache &kept)
 {
-    publish(hf, &confinement, before);
+    publish(hf, &confinement, before, &kept);
 }
 
 void live_heights::publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
-                           const float *before)
+                           const float *before, terraintool::confine_cache *kept)
 {
     if (!watched())
         return;
@@ -40,8 +41,10 @@ void live_heights::publish(const terrainutil::heightfield &hf, const terraintool
         *copy = hf;
     else
         copy = std::make_unique<terrainutil::heightfield>(hf);
+    // The run's heights before it stay as they are through it: what one
+    // copy's confine worked out from them serves every later copy.
     if (confinement && before)
-        confinement->confine(before, *copy);
+        confinement->confine(before, *copy, *kept);
     give_back(std::unique_ptr<terrainutil::heightfield>(newest_.exchange(copy.release(), std::memory_order_acq_rel)));
 }
 

@@ -31,7 +31,7 @@ class live_heights : public terraintool::iteration_listener
     // The run's thread. A confined run's copy is confined as the run will be.
     void iteration_ended(const terrainutil::heightfield &hf) override;
     void confined_iteration_ended(const terrainutil::heightfield &hf, const terraintool::run_confinement &confinement,
-                                  const float *before) override;
+                                  const float *before, terraintool::confine_cache &kept) override;
 
     // The watcher: the newest copy not taken yet, or null.
     std::unique_ptr<terrainutil::heightfield> take() noexcept;
@@ -43,7 +43,7 @@ class live_heights : public terraintool::iteration_listener
 
   private:
     void publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
-                 const float *before);
+                 const float *before, terraintool::confine_cache *kept);
 
     const std::chrono::steady_clock::duration interval_;
     std::atomic<bool> watched_{false};
