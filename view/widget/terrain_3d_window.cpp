@@ -153,6 +153,9 @@ void terrain3dWindow::hideEvent(QHideEvent *e)
 {
     QWidget::hideEvent(e);
     view_.workingSet().live.set_watched(false);
+    // Nobody takes them now: their memory goes back at once, not when a
+    // change ends in view.
+    view_.workingSet().live.discard();
     live_timer_.stop();
 }
 
