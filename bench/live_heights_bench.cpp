@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "bench_terrain.h"
+#include "terrain/sculpt/mask.h"
 #include "terrain/tools/rain_erode.h"
 #include "workspace/live_heights.h"
 
@@ -71,5 +72,45 @@ void BM_RainErodeWatched(benchmark::State &state)
     _height_field_ = nullptr;
 }
 BENCHMARK(BM_RainErodeWatched)->ArgName("watched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace
+{
+
+// A rain-erode run of 20 sweeps on the 1024 x 1024 map confined by a slope
+// mask with a soft edge, unwatched (0) and watched with a copy published
+// after every sweep (1): the difference over 20 is what each confined copy
+// costs the run.
+void BM_SlopeMaskedRunCopies(benchmark::State &state)
+{
+    terrainutil::heightfield hf = bench_terrain();
+    _height_field_ = &hf;
+    v_gui::live_heights live(std::chrono::steady_clock::duration::zero());
+    live.set_watched(state.range(0) != 0);
+    terrainutil::mask mask;
+    mask.set_string_property("source", "slope");
+    mask.set_float_property("low", 5.0f);
+    mask.set_float_property("high", 40.0f);
+    mask.set_float_property("softness", 4.0f);
+    mask.properties_changed();
+    terraintool::run_control control;
+    control.set_iteration_listener(&live);
+    control.set_confinement(&mask);
+    terraintool::rain_erode tool;
+    tool.attach(&control, "rain-erode");
+    tool.set_int_property("num-iterations", 20);
+    tool.properties_changed();
+    for (auto _ : state) {
+        state.PauseTiming();
+        hf = bench_terrain();
+        state.ResumeTiming();
+        tool.apply();
+        live.give_back(live.take());
+        benchmark::DoNotOptimize(hf.data()[0]);
+    }
+    _height_field_ = nullptr;
+}
+BENCHMARK(BM_SlopeMaskedRunCopies)->ArgName("watched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

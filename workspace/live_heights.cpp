@@ -7,23 +7,23 @@ live_heights::live_heights(std::chrono::steady_clock::duration interval) : inter
 
 live_heights::~live_heights()
 {
-    delete newest_.exchange(nullptr);
-    delete spare_.exchange(nullptr);
+    discard();
 }
 
 void live_heights::iteration_ended(const terrainutil::heightfield &hf)
 {
-    publish(hf, nullptr, nullptr);
+    publish(hf, nullptr, nullptr, nullptr);
 }
 
 void live_heights::confined_iteration_ended(const terrainutil::heightfield &hf,
-                                            const terraintool::run_confinement &confinement, const float *before)
+                                            const terraintool::run_confinement &confinement, const float *before,
+                                            terraintool::confine_cache &kept)
 {
-    publish(hf, &confinement, before);
+    publish(hf, &confinement, before, &kept);
 }
 
 void live_heights::publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
-                           const float *before)
+                           const float *before, terraintool::confine_cache *kept)
 {
     if (!watched())
         return;
@@ -32,12 +32,19 @@ void live_heights::publish(const terrainutil::heightfield &hf, const terraintool
         return;
     last_copy_ = now;
     std::unique_ptr<terrainutil::heightfield> copy(spare_.exchange(nullptr, std::memory_order_acquire));
+    // While the watcher holds the other copy, the one it has not taken yet
+    // is filled again: two copies, but for the instant the watcher swaps the
+    // one it holds for the next.
+    if (!copy)
+        copy.reset(newest_.exchange(nullptr, std::memory_order_acq_rel));
     if (copy)
         *copy = hf;
     else
         copy = std::make_unique<terrainutil::heightfield>(hf);
+    // The run's heights before it stay as they are through it: what one
+    // copy's confine worked out from them serves every later copy.
     if (confinement && before)
-        confinement->confine(before, *copy);
+        confinement->confine(before, *copy, *kept);
     give_back(std::unique_ptr<terrainutil::heightfield>(newest_.exchange(copy.release(), std::memory_order_acq_rel)));
 }
 
@@ -54,7 +61,8 @@ void live_heights::give_back(std::unique_ptr<terrainutil::heightfield> copy) noe
 
 void live_heights::discard() noexcept
 {
-    give_back(take());
+    delete newest_.exchange(nullptr, std::memory_order_acq_rel);
+    delete spare_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 } // namespace v_gui

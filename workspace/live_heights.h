@@ -13,8 +13,9 @@ namespace v_gui
 // Copies of the heights that a run publishes between its iterations, for a
 // view that shows the terrain as it grows. Only while someone watches, and
 // at most one copy per interval. The run's thread makes each copy whole; the
-// watcher takes it whole: both hand copies over by exchanging pointers, so
-// neither ever waits for the other.
+// watcher takes it whole and may keep it as long as it shows it: both hand
+// copies over by exchanging pointers, so neither ever waits for the other,
+// and two copies serve both.
 class live_heights : public terraintool::iteration_listener
 {
   public:
@@ -30,18 +31,19 @@ class live_heights : public terraintool::iteration_listener
     // The run's thread. A confined run's copy is confined as the run will be.
     void iteration_ended(const terrainutil::heightfield &hf) override;
     void confined_iteration_ended(const terrainutil::heightfield &hf, const terraintool::run_confinement &confinement,
-                                  const float *before) override;
+                                  const float *before, terraintool::confine_cache &kept) override;
 
     // The watcher: the newest copy not taken yet, or null.
     std::unique_ptr<terrainutil::heightfield> take() noexcept;
     // A copy the watcher is done with, for the run to fill again.
     void give_back(std::unique_ptr<terrainutil::heightfield> copy) noexcept;
-    // Drops a copy not taken yet: the heights it shows are out of date.
+    // Drops a copy not taken yet, the heights it shows being out of date,
+    // and the spare: the next run makes its own.
     void discard() noexcept;
 
   private:
     void publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
-                 const float *before);
+                 const float *before, terraintool::confine_cache *kept);
 
     const std::chrono::steady_clock::duration interval_;
     std::atomic<bool> watched_{false};

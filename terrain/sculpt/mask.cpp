@@ -170,6 +170,18 @@ void blend_row(const float *before, float *after, std::uint32_t first, std::uint
         after[x] = blended(before[x], after[x], weight(x));
 }
 
+// Calls blend(y, before's row, the run's row, first, last) for every row the
+// run may have changed, with the columns [first, last) it may have changed.
+template <class Blend> void for_each_changed_row(const float *before, heightfield &hf, Blend blend)
+{
+    for (std::uint32_t y = 0; y < hf.height(); ++y) {
+        const std::size_t row = std::size_t(hf.width()) * y;
+        const auto [first, last] = span_to_blend(before + row, hf.data() + row, hf.width());
+        if (first != last)
+            blend(y, before + row, hf.data() + row, first, last);
+    }
+}
+
 } // namespace
 
 // Weights are taken from the terrain as the run found it, so the run cannot
@@ -180,25 +192,50 @@ void mask::confine(const float *before, heightfield &hf) const
     const bool inv = invert, fits = painted_.size() == std::size_t(width) * height;
     const float lo = low, hi = high, soft = softness;
     std::vector<float> m(width);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::size_t row = std::size_t(width) * y;
-        const float *b = before + row;
-        float *a = hf.data() + row;
-        const auto [first, last] = span_to_blend(b, a, width);
-        if (first == last)
-            continue;
-        if (source == "painted" && fits) {
-            const float *p = painted_.data() + row;
-            blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(p[x], inv); });
-        } else if (source == "height" && soft > 0.0f) {
-            blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(band_of(b[x], lo, hi, soft), inv); });
-        } else if (source == "height") {
-            blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(hard_band(b[x], lo, hi), inv); });
-        } else {
-            weight_row(before, width, height, y, first, last, m.data());
-            blend_row(b, a, first, last, [&](std::uint32_t x) { return m[x]; });
-        }
+    for_each_changed_row(
+        before, hf, [&](std::uint32_t y, const float *b, float *a, std::uint32_t first, std::uint32_t last) {
+            const std::size_t row = std::size_t(width) * y;
+            if (source == "painted" && fits) {
+                const float *p = painted_.data() + row;
+                blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(p[x], inv); });
+            } else if (source == "height" && soft > 0.0f) {
+                blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(band_of(b[x], lo, hi, soft), inv); });
+            } else if (source == "height") {
+                blend_row(b, a, first, last, [&](std::uint32_t x) { return turned(hard_band(b[x], lo, hi), inv); });
+            } else {
+                weight_row(before, width, height, y, first, last, m.data());
+                blend_row(b, a, first, last, [&](std::uint32_t x) { return m[x]; });
+            }
+        });
+}
+
+void mask::confine(const float *before, heightfield &hf, terraintool::confine_cache &kept) const
+{
+    const std::uint32_t width = hf.width(), height = hf.height();
+    if (source != "slope" || !kept.fit(width, height, revision_)) {
+        confine(before, hf);
+        return;
     }
+    for_each_changed_row(before, hf,
+                         [&](std::uint32_t y, const float *b, float *a, std::uint32_t first, std::uint32_t last) {
+                             // The row's known columns grow to cover the span, and no more.
+                             float *m = kept.row(y);
+                             auto &[from, to] = kept.known(y);
+                             if (from == to) {
+                                 weight_row(before, width, height, y, first, last, m);
+                                 from = first;
+                                 to = last;
+                             }
+                             if (first < from) {
+                                 weight_row(before, width, height, y, first, from, m);
+                                 from = first;
+                             }
+                             if (last > to) {
+                                 weight_row(before, width, height, y, to, last, m);
+                                 to = last;
+                             }
+                             blend_row(b, a, first, last, [&](std::uint32_t x) { return m[x]; });
+                         });
 }
 
 void mask::paint(std::uint32_t width, std::uint32_t height, float cx, float cy, float radius, float hardness,

@@ -58,6 +58,9 @@ class mask : public terrainscript::script_object, public terraintool::run_confin
 
     bool active() const override;
     void confine(const float *before, heightfield &hf) const override;
+    // Keeps a slope's weights, the only ones that cost more to work out than
+    // to read, for the same run's next confine: the same bits.
+    void confine(const float *before, heightfield &hf, terraintool::confine_cache &kept) const override;
 
     std::string refusal() const override;
     // The weight of every sample of `heights` (width x height), row after row.

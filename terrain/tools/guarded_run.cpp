@@ -13,7 +13,8 @@ namespace terraintool
 namespace
 {
 
-// Tells the control, for the while it lives, of the confined run in progress.
+// Tells the control, for the while it lives, of the confined run in progress,
+// and keeps what the run's confines share.
 class confined_run
 {
   public:
@@ -21,18 +22,30 @@ class confined_run
         : control_(confinement ? control : nullptr)
     {
         if (control_)
-            control_->set_confined_run(confinement, before);
+            control_->set_confined_run(confinement, before, &kept_);
     }
     ~confined_run()
     {
         if (control_)
-            control_->set_confined_run(nullptr, nullptr);
+            control_->set_confined_run(nullptr, nullptr, nullptr);
     }
     confined_run(const confined_run &) = delete;
     confined_run &operator=(const confined_run &) = delete;
 
+    // The run's own confine, at its end: from what the copies shown of it
+    // kept, if they kept anything; a run nobody watched keeps nothing, for
+    // the whole map's weights would cost more than those of what it changed.
+    void confine(const run_confinement &confinement, const float *before, terrainutil::heightfield &hf)
+    {
+        if (kept_.in_use())
+            confinement.confine(before, hf, kept_);
+        else
+            confinement.confine(before, hf);
+    }
+
   private:
     run_control *control_;
+    confine_cache kept_;
 };
 
 void checked_change(run_control *control, const run_names &names, terrainutil::heightfield &hf, run_observer *observer,
@@ -52,10 +65,10 @@ void checked_change(run_control *control, const run_names &names, terrainutil::h
     }
     std::string failure;
     try {
-        const confined_run shown(control, confinement, guard.before());
+        confined_run shown(control, confinement, guard.before());
         change();
         if (confinement && !stop_requested(control))
-            confinement->confine(guard.before(), hf);
+            shown.confine(*confinement, guard.before(), hf);
     } catch (const terrainutil::not_enough_memory &e) {
         failure = std::string("not enough memory for ") + e.purpose();
     } catch (const std::bad_alloc &) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terrain/heightfield.h"
+#include "terrain/tools/confine_cache.h"
 
 namespace terraintool
 {
@@ -44,6 +45,13 @@ class run_confinement
     // its weight m in [0, 1], exactly `before` where m is 0 and exactly what
     // the run left where m is 1.
     virtual void confine(const float *before, terrainutil::heightfield &hf) const = 0;
+    // The same for one of several confines of the run that found `before`,
+    // keeping in `kept` what the next of them may use again. By default it
+    // keeps nothing.
+    virtual void confine(const float *before, terrainutil::heightfield &hf, confine_cache &) const
+    {
+        confine(before, hf);
+    }
 };
 
 // Told between the iterations of every run, on the run's thread, with the
@@ -55,8 +63,10 @@ class iteration_listener
     virtual ~iteration_listener() = default;
     virtual void iteration_ended(const terrainutil::heightfield &hf) = 0;
     // The same for a run that `confinement` confines, which found the heights
-    // `before`: the run will leave `hf` confined. By default as any other.
-    virtual void confined_iteration_ended(const terrainutil::heightfield &hf, const run_confinement &, const float *)
+    // `before`: the run will leave `hf` confined. `kept` lasts as long as the
+    // run, for its confines to share. By default as any other.
+    virtual void confined_iteration_ended(const terrainutil::heightfield &hf, const run_confinement &, const float *,
+                                          confine_cache &)
     {
         iteration_ended(hf);
     }
@@ -138,16 +148,18 @@ class run_control
     {
         iteration_listener *listener = listener_.load(std::memory_order_acquire);
         if (listener && confined_)
-            listener->confined_iteration_ended(hf, *confined_, confined_before_);
+            listener->confined_iteration_ended(hf, *confined_, confined_before_, *confined_cache_);
         else if (listener)
             listener->iteration_ended(hf);
     }
     // The run's own thread, while a confined run changes the terrain: what
-    // confines it and the heights it found; null for none.
-    void set_confined_run(const run_confinement *confinement, const float *before) noexcept
+    // confines it, the heights it found and what its confines keep; null for
+    // none.
+    void set_confined_run(const run_confinement *confinement, const float *before, confine_cache *kept) noexcept
     {
         confined_ = confinement;
         confined_before_ = before;
+        confined_cache_ = kept;
     }
 
   private:
@@ -169,6 +181,7 @@ class run_control
     // Only the thread of the run in progress touches them.
     const run_confinement *confined_ = nullptr;
     const float *confined_before_ = nullptr;
+    confine_cache *confined_cache_ = nullptr;
 };
 
 // Tells the control's listener, if any, that an iteration ended.

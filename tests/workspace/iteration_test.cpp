@@ -76,3 +76,33 @@ TEST_F(tool_iteration_test, AMaskedRunsCopiesAreConfinedAsTheRunIs)
     ASSERT_TRUE(shown);
     EXPECT_EQ(std::memcmp(shown->data(), set.hf->data(), sizeof(float) * set.hf->width() * set.hf->height()), 0);
 }
+
+// A slope mask's weights, worked out once for a watched run's copies and read
+// again by its last confine, leave the bits an unwatched run leaves, and the
+// last copy shows them.
+TEST_F(tool_iteration_test, ASlopeMaskedRunLeavesTheSameBitsWatchedOrNot)
+{
+    run("use \"cf-builder\"");
+    run("set \"num-iterations\" = 40");
+    run("apply");
+    for (const char *line : {"use \"mask\"", "set \"source\" = \"slope\"", "set \"high\" = 30.0",
+                             "set \"softness\" = 4.0", "use \"rain-erode\"", "set \"num-iterations\" = 4"})
+        run(line);
+    const terrainutil::heightfield start = *set.hf;
+    run("apply");
+    const terrainutil::heightfield unwatched = *set.hf;
+
+    *set.hf = start;
+    v_gui::live_heights live(std::chrono::steady_clock::duration::zero());
+    live.set_watched(true);
+    set.control.set_iteration_listener(&live);
+    run("apply");
+    run("release");
+    set.control.set_iteration_listener(&set.live);
+    const std::size_t bytes = sizeof(float) * set.hf->width() * set.hf->height();
+    EXPECT_EQ(std::memcmp(set.hf->data(), unwatched.data(), bytes), 0);
+    const std::unique_ptr<terrainutil::heightfield> shown = live.take();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::memcmp(shown->data(), unwatched.data(), bytes), 0);
+    EXPECT_NE(std::memcmp(start.data(), unwatched.data(), bytes), 0) << "the run changed something";
+}

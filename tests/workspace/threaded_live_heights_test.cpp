@@ -80,3 +80,35 @@ TEST(ThreadedLiveHeights, CopiesOnlyWhileWatchedAndAtMostOncePerInterval)
     fast.discard();
     EXPECT_EQ(fast.take(), nullptr);
 }
+
+// The copy a watcher keeps while it shows it is its own: later iterations
+// never show in it, whether they come before it takes the next or after,
+// and once it is given back the run fills it again.
+TEST(ThreadedLiveHeights, ACopyKeptWhileShownNeverChangesUnderTheWatcher)
+{
+    v_gui::live_heights live(std::chrono::steady_clock::duration::zero());
+    live.set_watched(true);
+    terrainutil::heightfield hf(32, 32, 1.0f);
+    live.iteration_ended(hf);
+    std::unique_ptr<terrainutil::heightfield> shown = live.take();
+    ASSERT_NE(shown, nullptr);
+    for (float i : {2.0f, 3.0f}) {
+        std::fill(hf.data(), hf.data() + 32 * 32, i);
+        live.iteration_ended(hf);
+    }
+    EXPECT_TRUE(whole(*shown));
+    EXPECT_EQ(shown->data()[0], 1.0f);
+    std::unique_ptr<terrainutil::heightfield> next = live.take();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->data()[0], 3.0f) << "the newest iteration";
+
+    const terrainutil::heightfield *given = shown.get();
+    live.give_back(std::move(shown));
+    std::fill(hf.data(), hf.data() + 32 * 32, 4.0f);
+    live.iteration_ended(hf);
+    EXPECT_EQ(next->data()[0], 3.0f);
+    const std::unique_ptr<terrainutil::heightfield> refilled = live.take();
+    ASSERT_NE(refilled, nullptr);
+    EXPECT_EQ(refilled.get(), given) << "the copy given back is filled again";
+    EXPECT_EQ(refilled->data()[0], 4.0f);
+}

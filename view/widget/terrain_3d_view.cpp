@@ -24,9 +24,10 @@ constexpr float min_elevation = 2.0f;
 
 } // namespace
 
-terrain3dView::terrain3dView(const lambertShader &shader, std::function<void(const std::string &)> failed,
+terrain3dView::terrain3dView(const lambertShader &shader, const terrainutil::heightfield &heights,
+                             std::function<void(const std::string &)> failed,
                              std::function<void(platform::point)> picked, QWidget *parent)
-    : QOpenGLWidget(parent), shader_(shader), failed_(std::move(failed)), picked_(std::move(picked))
+    : QOpenGLWidget(parent), shader_(shader), failed_(std::move(failed)), picked_(std::move(picked)), heights_(&heights)
 {
     QSurfaceFormat format;
     format.setVersion(3, 3);
@@ -72,12 +73,12 @@ void terrain3dView::paintGL()
     if (!renderer_)
         return;
     if (heights_stale_) {
-        renderer_->set_heights(heights_);
+        renderer_->set_heights(*heights_);
         heights_stale_ = false;
         tint_stale_ = true;
     }
     if (tint_stale_) {
-        const bool fits = tint_.width() == int(heights_.width()) && tint_.height() == int(heights_.height());
+        const bool fits = tint_.width() == int(heights_->width()) && tint_.height() == int(heights_->height());
         renderer_->set_tint(fits ? reinterpret_cast<const std::uint32_t *>(tint_.constBits()) : nullptr);
         tint_stale_ = false;
     }
@@ -92,10 +93,24 @@ void terrain3dView::paintGL()
     renderer_->draw(camera_, int(width() * ratio), int(height() * ratio));
 }
 
-void terrain3dView::setHeights(const terrainutil::heightfield &hf)
+std::unique_ptr<terrainutil::heightfield> terrain3dView::setHeights(const terrainutil::heightfield &hf)
 {
-    heights_ = hf;
-    scene_ = scene_of(heights_, z_scale_, tiled_);
+    std::unique_ptr<terrainutil::heightfield> shown = std::move(copy_);
+    showHeights(hf);
+    return shown;
+}
+
+std::unique_ptr<terrainutil::heightfield> terrain3dView::setHeights(std::unique_ptr<terrainutil::heightfield> copy)
+{
+    std::unique_ptr<terrainutil::heightfield> shown = std::exchange(copy_, std::move(copy));
+    showHeights(*copy_);
+    return shown;
+}
+
+void terrain3dView::showHeights(const terrainutil::heightfield &hf)
+{
+    heights_ = &hf;
+    scene_.reset();
     heights_stale_ = true;
     update();
 }
@@ -128,7 +143,11 @@ void terrain3dView::setTiled(bool tiled)
 
 terrain_scene terrain3dView::scene() const
 {
-    terrain_scene s = scene_;
+    // Worked out on first use, so that a run's copy is swapped in at once and
+    // the one it replaces goes straight back to the run.
+    if (!scene_)
+        scene_ = scene_of(*heights_, z_scale_, tiled_);
+    terrain_scene s = *scene_;
     s.z_scale = z_scale_;
     s.tiled = tiled_;
     return s;
@@ -138,7 +157,7 @@ std::optional<platform::point> terrain3dView::pointAt(QPointF where) const
 {
     const terrain_scene s = scene();
     const camera_view view = camera_matrices(camera_, s, float(width()) / float(std::max(height(), 1)));
-    return pick_terrain(heights_, s, pixel_ray(view, float(where.x()), float(where.y()), width(), height()));
+    return pick_terrain(*heights_, s, pixel_ray(view, float(where.x()), float(where.y()), width(), height()));
 }
 
 void terrain3dView::moveRing(QPointF where)

@@ -35,14 +35,21 @@ struct sculpt_hooks {
 class terrain3dView : public QOpenGLWidget
 {
   public:
-    // `failed` is told, once, why the widget cannot draw; `picked` gets the
-    // map point of each click on the terrain.
-    terrain3dView(const lambertShader &shader, std::function<void(const std::string &)> failed,
-                  std::function<void(platform::point)> picked, QWidget *parent = nullptr);
+    // Shows `heights` (see setHeights); `failed` is told, once, why the
+    // widget cannot draw; `picked` gets the map point of each click on the
+    // terrain.
+    terrain3dView(const lambertShader &shader, const terrainutil::heightfield &heights,
+                  std::function<void(const std::string &)> failed, std::function<void(platform::point)> picked,
+                  QWidget *parent = nullptr);
     ~terrain3dView() override;
 
-    // The heights to show from now on, copied.
-    void setHeights(const terrainutil::heightfield &hf);
+    // Shows `hf` without a copy: the terrain view's heights, which stay alive
+    // until the next call and change only on the GUI thread, each change
+    // followed by this call again. The run's copy shown until now, if one
+    // was, comes back.
+    std::unique_ptr<terrainutil::heightfield> setHeights(const terrainutil::heightfield &hf);
+    // Shows a copy a run published, kept until the next call; likewise.
+    std::unique_ptr<terrainutil::heightfield> setHeights(std::unique_ptr<terrainutil::heightfield> copy);
     void resetView();
     // Multiplies the vertical scale.
     void scaleHeights(float factor);
@@ -54,7 +61,7 @@ class terrain3dView : public QOpenGLWidget
 
     const orbit_camera &camera() const { return camera_; }
     // The heights shown now, and what the camera sees of them.
-    const terrainutil::heightfield &heights() const { return heights_; }
+    const terrainutil::heightfield &heights() const { return *heights_; }
     terrain_scene scene() const;
     float zScale() const { return z_scale_; }
     bool tiled() const { return tiled_; }
@@ -77,6 +84,7 @@ class terrain3dView : public QOpenGLWidget
     void endStroke();
     void endDrag();
     void releaseRenderer();
+    void showHeights(const terrainutil::heightfield &hf);
     bool sculpting() const { return sculpt_.active && sculpt_.active(); }
     // The brush's ring follows the pointer over the terrain.
     void moveRing(QPointF where);
@@ -86,9 +94,11 @@ class terrain3dView : public QOpenGLWidget
     std::function<void(platform::point)> picked_;
     std::unique_ptr<terrain_renderer> renderer_;
     QMetaObject::Connection context_going_;
-    terrainutil::heightfield heights_;
+    // What is shown: the terrain view's heights, or `copy_`.
+    const terrainutil::heightfield *heights_;
+    std::unique_ptr<terrainutil::heightfield> copy_;
     // Of the heights; the scale and tiling are the view's own.
-    terrain_scene scene_;
+    mutable std::optional<terrain_scene> scene_;
     bool heights_stale_ = true;
     QImage tint_;
     bool tint_stale_ = true;

@@ -82,17 +82,17 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
             a->setEnabled(false);
     } else {
         terrain_ = new terrain3dView(
-            view_.workingSet().shader, [this](const std::string &why) { showReason(why); },
+            view_.workingSet().shader, view_.shownHeights(), [this](const std::string &why) { showReason(why); },
             [this](platform::point p) { picked(p); }, this);
         pages_->addWidget(terrain_);
         pages_->setCurrentWidget(terrain_);
-        terrain_->setHeights(view_.shownHeights());
         connect(reset_action, &QAction::triggered, terrain_, &terrain3dView::resetView);
         connect(higher_action, &QAction::triggered, terrain_, [this] { terrain_->scaleHeights(height_step); });
         connect(lower_action, &QAction::triggered, terrain_, [this] { terrain_->scaleHeights(1.0f / height_step); });
         connect(tile_action, &QAction::toggled, terrain_, &terrain3dView::setTiled);
         view_.setShadedListener([this] {
-            // The change has ended: a copy from before its end is out of date.
+            // The change has ended: a copy from before its end is out of
+            // date, and the memory of the run's copies goes back with it.
             view_.workingSet().live.discard();
             terrain_->setHeights(view_.shownHeights());
         });
@@ -100,10 +100,11 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
         view_.setMaskListener([this] { terrain_->setTint(view_.maskTint()); });
         terrain_->setTint(view_.maskTint());
         // The stroke paints the 2D view's preview; this view shows it as it
-        // grows, a few times a second, as a copy of the whole map costs.
+        // grows, a few times a second, as drawing the whole map anew costs.
         preview_timer_.setSingleShot(true);
         preview_timer_.setInterval(preview_ms);
-        connect(&preview_timer_, &QTimer::timeout, this, [this] { terrain_->setHeights(view_.shownHeights()); });
+        connect(&preview_timer_, &QTimer::timeout, this,
+                [this] { view_.workingSet().live.give_back(terrain_->setHeights(view_.shownHeights())); });
         auto show_preview = [this] {
             if (!preview_timer_.isActive())
                 preview_timer_.start();
@@ -152,16 +153,18 @@ void terrain3dWindow::hideEvent(QHideEvent *e)
 {
     QWidget::hideEvent(e);
     view_.workingSet().live.set_watched(false);
+    // Nobody takes them now: their memory goes back at once, not when a
+    // change ends in view.
+    view_.workingSet().live.discard();
     live_timer_.stop();
 }
 
 void terrain3dWindow::takeLiveCopy()
 {
     live_heights &live = view_.workingSet().live;
-    if (auto copy = live.take()) {
-        terrain_->setHeights(*copy);
-        live.give_back(std::move(copy));
-    }
+    // Shown as it is, not copied: the copy shown before goes back to the run.
+    if (auto copy = live.take())
+        live.give_back(terrain_->setHeights(std::move(copy)));
 }
 
 void terrain3dWindow::picked(platform::point p)

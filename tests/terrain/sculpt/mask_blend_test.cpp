@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -155,6 +156,53 @@ TEST(mask_blend, EverySourceBlendsToTheBitsOfTheBranchByBranchBlend)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(weights[x + side * y]),
                           std::bit_cast<std::uint32_t>(reference.weight(before.data(), x, y)))
                     << x << "," << y;
+    }
+}
+
+// Successive confines of one run that share what they keep leave the bits
+// each would leave alone, however the changed part of a row grows, for every
+// source; weights kept for other settings are not used again.
+TEST(mask_blend, ConfinesThatKeepWeightsLeaveTheBitsOfThoseThatDoNot)
+{
+    struct kept_case {
+        const char *source;
+        float softness;
+        bool invert;
+    };
+    const kept_case cases[] = {
+        {"slope", 5.0f, false}, {"slope", 0.0f, true}, {"height", 6.5f, false}, {"painted", 0.0f, false}};
+    const heightfield before = hostile_terrain();
+    // What the run has changed by each confine: a block that grows each way
+    // and jumps past a gap, then every sample.
+    const std::vector<std::array<std::uint32_t, 4>> blocks = {
+        {20, 10, 30, 20}, {10, 5, 40, 25}, {12, 8, 50, 30}, {55, 2, 62, 60}, {0, 0, side, side}};
+    for (const kept_case &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " soft " + std::to_string(c.softness) + (c.invert ? " inverted" : ""));
+        terrainutil::mask mask;
+        mask.set_string_property("source", c.source);
+        mask.set_float_property("low", 10.0f);
+        mask.set_float_property("high", 40.0f);
+        mask.set_float_property("softness", c.softness);
+        mask.set_bool_property("invert", c.invert);
+        mask.properties_changed();
+        terraintool::confine_cache kept;
+        heightfield ran = before;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const auto [left, top, right, bottom] = blocks[k];
+            for (std::uint32_t y = top; y < bottom; ++y)
+                for (std::uint32_t x = left; x < right; ++x)
+                    ran.data()[x + side * y] += 1.5f;
+            if (k == 3) {
+                // Other settings midway: what was kept for the old ones is stale.
+                mask.set_float_property("high", 25.0f);
+                mask.properties_changed();
+            }
+            heightfield keeping = ran, plain = ran;
+            mask.confine(before.data(), keeping, kept);
+            mask.confine(before.data(), plain);
+            EXPECT_TRUE(same_bits(keeping, std::vector<float>(plain.data(), plain.data() + side * side)))
+                << "confine " << k;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <sstream>
 #include <vector>
@@ -119,6 +120,37 @@ TEST_F(Window3d, FollowsARunAndItsUndoOnceEachEnds)
     EXPECT_NE(picture("3d-undone"), peak);
 }
 
+// Whatever ends a change, the window shows the heights the terrain view
+// shades: the very same ones, of which it keeps no copy.
+TEST_F(Window3d, FollowsEveryKindOfChangeWithTheTerrainViewsOwnHeights)
+{
+    auto trigger = [&](QAction *action) {
+        ASSERT_TRUE(gui_test::eventually([&] { return action->isEnabled(); }));
+        action->trigger();
+    };
+    struct change {
+        const char *name;
+        std::function<void()> make;
+    };
+    const change changes[] = {
+        {"a run", [&] { build_peak(); }},
+        {"a stroke line", [&] { enter("stroke 300,300 420,360"); }},
+        {"undo", [&] { trigger(window.undo_action); }},
+        {"redo", [&] { trigger(window.redo_action); }},
+        {"another size", [&] { enter("new-terrain 512"); }},
+        {"the first size again", [&] { enter("new-terrain 1024"); }},
+    };
+    for (const change &c : changes) {
+        const terrainutil::heightfield before = terrain_now();
+        c.make();
+        EXPECT_TRUE(gui_test::eventually([&] {
+            const terrainutil::heightfield now = terrain_now();
+            return !same_heights(now, before) && same_heights(terrain().heights(), now);
+        })) << c.name;
+        EXPECT_EQ(&terrain().heights(), &view().shownHeights()) << c.name;
+    }
+}
+
 TEST_F(Window3d, ShowsALongRunAsItGrowsAndWhatCancelLeaves)
 {
     build_peak();
@@ -138,6 +170,37 @@ TEST_F(Window3d, ShowsALongRunAsItGrowsAndWhatCancelLeaves)
     ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
     EXPECT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), peak); }))
         << "cancel put the peak back";
+    enter("release");
+}
+
+// The copy of a run shown now is the window's own: the run going on never
+// writes into it, only into the next, which takes its place whole.
+TEST_F(Window3d, ARunsCopyStaysAsItWasWhileItIsShown)
+{
+    build_peak();
+    ASSERT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), terrain_now()); }));
+    enter("use \"rain-erode\"");
+    enter("set \"num-iterations\" = 100000");
+    QTest::keyClicks(&console(), "apply");
+    QTest::keyClick(&console(), Qt::Key_Return);
+    ASSERT_TRUE(gui_test::eventually([&] { return window.cancel_action->isEnabled(); }));
+    ASSERT_TRUE(gui_test::eventually([&] { return &terrain().heights() != &view().shownHeights(); }, 20000))
+        << "no copy of the run was shown";
+    const terrainutil::heightfield *shown = &terrain().heights();
+    const terrainutil::heightfield seen = *shown;
+    bool replaced = false;
+    for (int i = 0; i < 100 && !replaced && window.cancel_action->isEnabled(); ++i) {
+        QTest::qWait(50);
+        replaced = &terrain().heights() != shown;
+        if (!replaced) {
+            EXPECT_TRUE(same_heights(*shown, seen)) << "after " << i * 50 << " ms";
+        }
+    }
+    EXPECT_TRUE(replaced) << "a later copy took its place";
+    window.cancel_action->trigger();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    EXPECT_TRUE(gui_test::eventually([&] { return &terrain().heights() == &view().shownHeights(); }))
+        << "the terrain view's heights once the run ended";
     enter("release");
 }
 
