@@ -1,0 +1,140 @@
+#include "harness_rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "script/object_manager.h"
+#include "small_runs.h"
+#include "terrain/io/export_options.h"
+#include "workspace/quoted_operand.h"
+#include "workspace/terrain_size.h"
+
+namespace
+{
+
+constexpr std::uint32_t largest_terrain_side = 512;
+constexpr std::uint32_t largest_export_side = largest_terrain_side + 1;
+constexpr std::uint32_t most_tiles = 16;
+
+using reason = std::optional<std::string>;
+
+std::string quoted(const std::string &text)
+{
+    return '"' + text + '"';
+}
+
+reason not_plain(const std::string &name)
+{
+    return quoted(name) + " is not a plain file name";
+}
+
+// Puts the operand in quotation marks that starts `args` into `files`; what
+// follows it is left in `rest`. An operand the command refuses stays as it is.
+reason operand_into(const harness_files &files, std::string &args, std::string &rest)
+{
+    rest = args;
+    const std::optional<std::string> name = v_gui::take_quoted_operand(rest);
+    if (!name) {
+        rest.clear();
+        return std::nullopt;
+    }
+    const std::optional<std::string> path = files.inside(*name);
+    if (!path)
+        return not_plain(*name);
+    args = ' ' + quoted(*path);
+    return std::nullopt;
+}
+
+reason file_into(const harness_files &files, std::string &args)
+{
+    std::string rest;
+    const reason refused = operand_into(files, args, rest);
+    args += rest;
+    return refused;
+}
+
+// The words after an export's path: the maps it names beside it go into
+// `files` too, and sizes that would take long are refused.
+reason export_words_into(const harness_files &files, std::vector<std::string> &words)
+{
+    static constexpr std::string_view map_options[] = {"normal-map", "slope-map", "splat-map"};
+    // Paired with their values as parse_export_options pairs them.
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string::size_type equals = words[i].find('=');
+        const std::string name = words[i].substr(0, equals);
+        const terrainutil::export_option *option = terrainutil::find_export_option(name);
+        if (!option)
+            break;
+        if (!option->takes_value || equals != std::string::npos || i + 1 < words.size()) {
+            std::string &word = option->takes_value && equals == std::string::npos ? words[++i] : words[i];
+            if (std::find(std::begin(map_options), std::end(map_options), name) == std::end(map_options))
+                continue;
+            const std::string::size_type start = equals == std::string::npos ? 0 : equals + 1;
+            const std::string value = word.substr(start);
+            if (value.empty())
+                continue;
+            const std::optional<std::string> path = files.inside(value);
+            if (!path)
+                return not_plain(value);
+            word = word.substr(0, start) + *path;
+        }
+    }
+    terrainutil::export_options options;
+    std::string error;
+    if (!terrainutil::parse_export_options(words, options, error, ""))
+        return std::nullopt;
+    if (options.size && *options.size > largest_export_side)
+        return "export-size above " + std::to_string(largest_export_side);
+    if (std::uint64_t(options.tiles_x) * options.tiles_y > most_tiles)
+        return "more than " + std::to_string(most_tiles) + " tiles";
+    return std::nullopt;
+}
+
+reason export_into(const harness_files &files, std::string &args)
+{
+    std::string rest;
+    if (const reason refused = operand_into(files, args, rest))
+        return refused;
+    std::optional<std::vector<std::string>> words = v_gui::operand_words(rest);
+    if (!words) {
+        args += rest;
+        return std::nullopt;
+    }
+    if (const reason refused = export_words_into(files, *words))
+        return refused;
+    // A word in quotation marks holds none, so each reads back as it was.
+    for (const std::string &word : *words)
+        args += ' ' + (word.find('"') == std::string::npos ? quoted(word) : word);
+    return std::nullopt;
+}
+
+reason large_terrain(const std::string &args)
+{
+    const std::string::size_type start = args.find_first_not_of(" \t\r\n");
+    const std::string operand =
+        start == std::string::npos ? std::string() : args.substr(start, args.find_last_not_of(" \t\r\n") + 1 - start);
+    const std::optional<v_gui::terrain_size> size = v_gui::parse_terrain_size(operand);
+    if (size && (size->width > largest_terrain_side || size->height > largest_terrain_side))
+        return "a side above " + std::to_string(largest_terrain_side);
+    return std::nullopt;
+}
+
+} // namespace
+
+void guard_workspace_commands(command_guards &guards, const harness_files &files, const terrainutil::brush &brush)
+{
+    for (const char *keyword :
+         {"open", "save", "import", "export-image", "save-session", "run", "mask-save", "mask-load"})
+        guards.guard(keyword, [&files](std::string &args) { return file_into(files, args); });
+    guards.guard("export", [&files](std::string &args) { return export_into(files, args); });
+    guards.guard("new-terrain", [](std::string &args) { return large_terrain(args); });
+    guards.guard("apply", [](std::string &) {
+        terrainscript::engine &e = *terrainscript::scriptengine();
+        keep_run_small(terrainscript::objectmgr()->findobject(e.current_object()));
+        return reason();
+    });
+    for (const char *keyword : {"stroke", "mask-paint", "mask-erase"})
+        guards.guard(keyword, [&brush](std::string &args) { return long_brush_line(brush, args); });
+}

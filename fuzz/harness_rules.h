@@ -1,0 +1,19 @@
+#pragma once
+
+#include "command_guards.h"
+#include "harness_files.h"
+#include "terrain/sculpt/brush.h"
+
+// The harness's limits on the workspace's commands, put in front of them:
+// - every file a line names (open, save, import, export and the maps it
+//   writes beside, export-image, save-session, run, mask-save, mask-load) is
+//   a plain file name, put into `files`; a line naming any other path is
+//   refused, so nothing is read or written outside `files`;
+// - new-terrain: sides above 512 are refused; export: export-size above 513
+//   and more than 16 tiles are refused (each costs seconds, or a file per
+//   tile, at legitimate settings);
+// - apply shrinks the selected tool's long-running values (keep_run_small);
+// - stroke, mask-paint and mask-erase: a line that would paint more than a
+//   million samples with `brush` is refused.
+// What the commands refuse themselves is handed on to them unchanged.
+void guard_workspace_commands(command_guards &guards, const harness_files &files, const terrainutil::brush &brush);
