@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -14,50 +15,67 @@
 namespace
 {
 
-constexpr std::uint32_t largest_terrain_side = 512;
+// Meshes and images take a second each at 256 x 256 under the sanitizers,
+// a tool run a few tenths; an input may hold hundreds of lines.
+constexpr std::uint32_t largest_terrain_side = 128;
 constexpr std::uint32_t largest_export_side = largest_terrain_side + 1;
 constexpr std::uint32_t most_tiles = 16;
+constexpr int most_exports = 4;
 
 using reason = std::optional<std::string>;
 
-std::string quoted(const std::string &text)
+std::string in_quotes(const std::string &text)
 {
     return '"' + text + '"';
 }
 
 reason not_plain(const std::string &name)
 {
-    return quoted(name) + " is not a plain file name";
+    return in_quotes(name) + " is not a plain file name";
 }
 
-// Puts the operand in quotation marks that starts `args` into `files`; what
-// follows it is left in `rest`. An operand the command refuses stays as it is.
-reason operand_into(const harness_files &files, std::string &args, std::string &rest)
+// The operand in quotation marks that starts a file command's arguments, as
+// a file in `files`, and what follows it.
+struct file_operand {
+    std::string path, rest;
+};
+
+// Nothing in `operand` when there is no operand: the command refuses the line itself.
+reason take_file(const harness_files &files, const std::string &args, std::optional<file_operand> &operand)
 {
-    rest = args;
+    std::string rest = args;
     const std::optional<std::string> name = v_gui::take_quoted_operand(rest);
-    if (!name) {
-        rest.clear();
+    if (!name)
         return std::nullopt;
-    }
     const std::optional<std::string> path = files.inside(*name);
     if (!path)
         return not_plain(*name);
-    args = ' ' + quoted(*path);
+    operand = {*path, rest};
     return std::nullopt;
 }
 
 reason file_into(const harness_files &files, std::string &args)
 {
-    std::string rest;
-    const reason refused = operand_into(files, args, rest);
-    args += rest;
+    std::optional<file_operand> operand;
+    const reason refused = take_file(files, args, operand);
+    if (operand)
+        args = ' ' + in_quotes(operand->path) + operand->rest;
     return refused;
 }
 
-// The words after an export's path: the maps it names beside it go into
-// `files` too, and sizes that would take long are refused.
-reason export_words_into(const harness_files &files, std::vector<std::string> &words)
+// Counts a line that writes an export; refused past the input's allowance.
+reason one_more_export(int &written)
+{
+    if (++written > most_exports)
+        return "more than " + std::to_string(most_exports) + " exports in one input";
+    return std::nullopt;
+}
+
+// The words after the path of an export: the maps it names beside it go into
+// `files` too; sizes that would take long are refused, and so is an export
+// past the input's allowance. Options the command refuses are handed on.
+reason export_words_into(const harness_files &files, const std::string &path, std::vector<std::string> &words,
+                         int &written)
 {
     static constexpr std::string_view map_options[] = {"normal-map", "slope-map", "splat-map"};
     // Paired with their values as parse_export_options pairs them.
@@ -75,38 +93,40 @@ reason export_words_into(const harness_files &files, std::vector<std::string> &w
             const std::string value = word.substr(start);
             if (value.empty())
                 continue;
-            const std::optional<std::string> path = files.inside(value);
-            if (!path)
+            const std::optional<std::string> inside = files.inside(value);
+            if (!inside)
                 return not_plain(value);
-            word = word.substr(0, start) + *path;
+            word = word.substr(0, start) + *inside;
         }
     }
     terrainutil::export_options options;
     std::string error;
-    if (!terrainutil::parse_export_options(words, options, error, ""))
+    if (!terrainutil::parse_export_options(words, options, error, "") ||
+        !terrainutil::check_export_options(options, path, "").empty())
         return std::nullopt;
     if (options.size && *options.size > largest_export_side)
         return "export-size above " + std::to_string(largest_export_side);
     if (std::uint64_t(options.tiles_x) * options.tiles_y > most_tiles)
         return "more than " + std::to_string(most_tiles) + " tiles";
-    return std::nullopt;
+    return one_more_export(written);
 }
 
-reason export_into(const harness_files &files, std::string &args)
+reason export_into(const harness_files &files, std::string &args, int &written)
 {
-    std::string rest;
-    if (const reason refused = operand_into(files, args, rest))
+    std::optional<file_operand> operand;
+    if (const reason refused = take_file(files, args, operand); refused || !operand)
         return refused;
-    std::optional<std::vector<std::string>> words = v_gui::operand_words(rest);
+    std::optional<std::vector<std::string>> words = v_gui::operand_words(operand->rest);
     if (!words) {
-        args += rest;
+        args = ' ' + in_quotes(operand->path) + operand->rest;
         return std::nullopt;
     }
-    if (const reason refused = export_words_into(files, *words))
+    if (const reason refused = export_words_into(files, operand->path, *words, written))
         return refused;
     // A word in quotation marks holds none, so each reads back as it was.
+    args = ' ' + in_quotes(operand->path);
     for (const std::string &word : *words)
-        args += ' ' + (word.find('"') == std::string::npos ? quoted(word) : word);
+        args += ' ' + (word.find('"') == std::string::npos ? in_quotes(word) : word);
     return std::nullopt;
 }
 
@@ -125,10 +145,14 @@ reason large_terrain(const std::string &args)
 
 void guard_workspace_commands(command_guards &guards, const harness_files &files, const terrainutil::brush &brush)
 {
-    for (const char *keyword :
-         {"open", "save", "import", "export-image", "save-session", "run", "mask-save", "mask-load"})
+    for (const char *keyword : {"open", "save", "import", "save-session", "run", "mask-save", "mask-load"})
         guards.guard(keyword, [&files](std::string &args) { return file_into(files, args); });
-    guards.guard("export", [&files](std::string &args) { return export_into(files, args); });
+    const auto exports = std::make_shared<int>(0);
+    guards.guard("export", [&files, exports](std::string &args) { return export_into(files, args, *exports); });
+    guards.guard("export-image", [&files, exports](std::string &args) {
+        const reason refused = file_into(files, args);
+        return refused ? refused : one_more_export(*exports);
+    });
     guards.guard("new-terrain", [](std::string &args) { return large_terrain(args); });
     guards.guard("apply", [](std::string &) {
         terrainscript::engine &e = *terrainscript::scriptengine();

@@ -9,9 +9,11 @@
 //   writes beside, export-image, save-session, run, mask-save, mask-load) is
 //   a plain file name, put into `files`; a line naming any other path is
 //   refused, so nothing is read or written outside `files`;
-// - new-terrain: sides above 512 are refused; export: export-size above 513
-//   and more than 16 tiles are refused (each costs seconds, or a file per
-//   tile, at legitimate settings);
+// - new-terrain: sides above 128 are refused; export: export-size above 129
+//   and more than 16 tiles are refused, and so is every export or
+//   export-image after the fourth of the input (each costs seconds, or a
+//   file per tile, at legitimate settings, and an input holds hundreds of
+//   lines);
 // - apply shrinks the selected tool's long-running values (keep_run_small);
 // - stroke, mask-paint and mask-erase: a line that would paint more than a
 //   million samples with `brush` is refused.
