@@ -10,12 +10,11 @@
 //   a plain file name, put into `files`; a line naming any other path is
 //   refused, so nothing is read or written outside `files`;
 // - new-terrain: sides above 128 are refused; export: export-size above 129
-//   and more than 16 tiles are refused, and so is every export or
-//   export-image after the fourth of the input (each costs seconds, or a
-//   file per tile, at legitimate settings, and an input holds hundreds of
-//   lines);
+//   and more than 16 tiles are refused (at legitimate settings these take
+//   seconds under the sanitizers, or write a file per tile);
 // - apply shrinks the selected tool's long-running values (keep_run_small);
-// - stroke, mask-paint and mask-erase: a line that would paint more than a
-//   million samples with `brush` is refused.
+// - an input, whatever its length, spends at most two exports, tool runs and
+//   smooths over 16 times 64 x 64 samples, and strokes and mask painting over
+//   four million: the lines past an allowance are refused.
 // What the commands refuse themselves is handed on to them unchanged.
 void guard_workspace_commands(command_guards &guards, const harness_files &files, const terrainutil::brush &brush);

@@ -31,8 +31,6 @@ constexpr float longest_walk = 3.0f;
 constexpr float narrowest_spacing = 0.1f;
 constexpr float largest_peak = 16.0f;
 constexpr float widest_side = 16.0f;
-// Samples a painting line may visit, summed over its dabs.
-constexpr double most_painted_samples = 1e6;
 
 void cap_count(std::int32_t &n, std::int32_t most = most_iterations)
 {
@@ -107,16 +105,14 @@ void keep_run_small(terrainscript::script_object *object)
     }
 }
 
-std::optional<std::string> long_brush_line(const terrainutil::brush &brush, const std::string &args)
+double brush_samples(const terrainutil::brush &brush, const std::string &args)
 {
     std::string error;
     const auto points = terrainutil::parse_stroke_points(args, error);
     if (!points || !brush.refusal(*points).empty())
-        return std::nullopt;
+        return 0;
     // A dab visits the box around its circle (a smoothing one each sample's
     // neighbours too, a constant the limit allows for).
     const double side = 2.0 * double(brush.radius) + 2.0;
-    if (terrainutil::dab_count(*points, brush.step()) * side * side > most_painted_samples)
-        return "the line would paint more than " + std::to_string(long(most_painted_samples)) + " samples";
-    return std::nullopt;
+    return terrainutil::dab_count(*points, brush.step()) * side * side;
 }

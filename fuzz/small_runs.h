@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "script/script_object.h"
@@ -12,7 +11,7 @@
 // alone, so every refusal stays reachable. Anything else is left as it is.
 void keep_run_small(terrainscript::script_object *object);
 
-// Before a line that paints with `brush` along the points in `args` (stroke,
-// mask-paint, mask-erase): why it would touch too many samples, or nothing.
-// Lines the commands refuse themselves are handed on.
-std::optional<std::string> long_brush_line(const terrainutil::brush &brush, const std::string &args);
+// How many samples a line that paints with `brush` along the points in
+// `args` (stroke, mask-paint, mask-erase) visits; 0 for a line the commands
+// refuse themselves.
+double brush_samples(const terrainutil::brush &brush, const std::string &args);
