@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "terrain/io/exchange_format.h"
 
@@ -229,6 +230,15 @@ bool parse_import_range(std::string_view text, import_range &range, std::string 
         !real_number(text.substr(comma + 1), highest) || !(lowest < highest))
         return refuse(error, std::string(name) + " needs LO,HI, two finite numbers with LO below HI, not \"" +
                                  std::string(text) + "\"");
+    // The heights are 32-bit floats: beyond them a sample would come in as
+    // infinity, or as nan where the span itself overflows. Up to half a step
+    // past the largest float still rounds to it, as "3.4028235e38" does.
+    constexpr double beyond_heights = std::numeric_limits<float>::max() + 0x1p103;
+    if (!(std::fabs(lowest) < beyond_heights && std::fabs(highest) < beyond_heights))
+        return refuse(error,
+                      std::string(name) +
+                          " needs heights that a 32-bit float holds, from -3.4028235e38 to 3.4028235e38, not \"" +
+                          std::string(text) + "\"");
     range = {lowest, highest};
     return true;
 }

@@ -39,9 +39,8 @@ class slopes
     gradient at(std::uint32_t x, std::uint32_t y) const
     {
         const std::uint32_t px = grid_.period_x, py = grid_.period_y;
-        const double run = 2.0 * options_.xy_scale;
-        return {(height((x + 1) % px, y % py) - height((x + px - 1) % px, y % py)) * options_.z_scale / run,
-                (height(x % px, (y + 1) % py) - height(x % px, (y + py - 1) % py)) * options_.z_scale / run};
+        return {slope(height((x + 1) % px, y % py) - height((x + px - 1) % px, y % py)),
+                slope(height(x % px, (y + 1) % py) - height(x % px, (y + py - 1) % py))};
     }
     // The height as a share of the range, 0 to 1.
     double share(std::uint32_t x, std::uint32_t y) const
@@ -50,6 +49,15 @@ class slopes
     }
 
   private:
+    // The rise over two samples' run as a slope. Where the scales take the
+    // product past a double it is worked out in an order that does not (nan
+    // came of infinity over infinity); it is infinite only where it is that steep.
+    double slope(double rise) const
+    {
+        const double g = rise * options_.z_scale / (2.0 * options_.xy_scale);
+        return std::isfinite(g) ? g : rise / 2.0 * (options_.z_scale / options_.xy_scale);
+    }
+
     double height(std::uint32_t x, std::uint32_t y) const
     {
         const float v = grid_.samples.heights[x + std::size_t(grid_.samples.width) * y];
@@ -66,6 +74,25 @@ class slopes
 double degrees(const gradient &g)
 {
     return std::atan(std::hypot(g.across, g.down)) * 180.0 / std::numbers::pi;
+}
+
+// The normal of slope `g` and its length: (-across, -down, 1) over the root
+// of the sum of squares where that fits in a double; past it the slope is
+// scaled down by its steepest part first, an infinite part standing upright.
+struct normal {
+    double across, down, up, length;
+};
+
+normal normal_of(const gradient &g)
+{
+    const double length = std::sqrt(g.across * g.across + g.down * g.down + 1.0);
+    if (std::isfinite(length))
+        return {-g.across, -g.down, 1.0, length};
+    const bool infinite = std::isinf(g.across) || std::isinf(g.down);
+    const double steepest = std::max(std::fabs(g.across), std::fabs(g.down));
+    const auto part = [&](double v) { return infinite ? (std::isinf(v) ? std::copysign(1.0, v) : 0.0) : v / steepest; };
+    const double across = -part(g.across), down = -part(g.down), up = infinite ? 0.0 : 1.0 / steepest;
+    return {across, down, up, std::hypot(across, down, up)};
 }
 
 std::uint8_t unit_byte(double v)
@@ -146,10 +173,10 @@ std::string write_map(platform::file &out, map_kind kind, const slopes &s, const
             const gradient g = s.at(i, j);
             if (!splat) {
                 // Green up the image is against the rows' direction.
-                const double green = options.directx ? -g.down : g.down;
-                const double length = std::sqrt(g.across * g.across + g.down * g.down + 1.0);
-                pixels.insert(pixels.end(),
-                              {unit_byte(-g.across / length), unit_byte(green / length), unit_byte(1.0 / length)});
+                const normal n = normal_of(g);
+                const double green = options.directx ? n.down : -n.down;
+                pixels.insert(pixels.end(), {unit_byte(n.across / n.length), unit_byte(green / n.length),
+                                             unit_byte(n.up / n.length)});
                 continue;
             }
             const double height = s.share(i, j), slope = degrees(g);

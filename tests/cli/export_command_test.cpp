@@ -106,4 +106,18 @@ TEST_F(export_command_test, RefusedOptionsAreOneLineAndWriteNothing)
     }
 }
 
+// An import range beyond what a float holds is refused and the terrain stays
+// as it was: the import took it and filled the terrain with nan and infinity.
+TEST_F(export_command_test, AnImportRangeBeyondFloatsLeavesTheTerrain)
+{
+    const cli_result exported = run({"--quiet", "--open", "hills.hm", "--export", "hills.r16"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const cli_result result =
+        run({"--quiet", "--open", "hills.hm", "--save", "after.hm"}, "import \"hills.r16\" range -1.7e308,1.7e308\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "import: range needs heights that a 32-bit float holds, from -3.4028235e38 to "
+                          "3.4028235e38, not \"-1.7e308,1.7e308\"\n");
+    EXPECT_EQ(read_file(at("after.hm")), read_file(at("hills.hm")));
+}
+
 } // namespace

@@ -103,6 +103,37 @@ TEST_F(terrain_maps_test, NormalsReadAcrossTheWrapAndDirectXFlipsGreen)
     EXPECT_EQ(rows_gl[0], flat);
 }
 
+// Scales whose product passes a double make the same maps as the ratio they
+// stand for, and slopes steeper than a double holds stand upright: never nan
+// (which turned into a byte undefined), whatever the scales.
+TEST_F(terrain_maps_test, ScalesPastADoubleStillMakeTheirSlopes)
+{
+    std::uint32_t w = 0, h = 0;
+    const auto pixels = [&](std::vector<std::string> scales) {
+        scales.insert(scales.begin(), {"--normal-map", "n.png", "--slope-map", "s.png"});
+        EXPECT_EQ(maps(scales).status, 0);
+        return std::make_pair(png_pixels(at("n.png"), false, w, h), png_pixels(at("s.png"), false, w, h));
+    };
+    EXPECT_EQ(pixels({"--xy-scale", "1e308", "--z-scale", "1e308"}), pixels({}));
+    for (const char *xy : {"1e-300", "1e-160"}) {
+        SCOPED_TRACE(xy);
+        const auto [normals, slopes] =
+            pixels({"--xy-scale", xy, "--z-scale", xy == std::string("1e-300") ? "1e300" : "1"});
+        ASSERT_EQ(normals.size(), 8u * 8u * 3u);
+        ASSERT_EQ(slopes.size(), normals.size());
+        for (std::size_t y = 0; y < 8; ++y) {
+            const std::uint8_t *row = normals.data() + 24 * y, *steep = slopes.data() + 24 * y;
+            // Down the wrap from the ridge, up towards it, and flat between.
+            EXPECT_EQ(std::vector<int>(row, row + 3), (std::vector<int>{255, 128, 128})) << y;
+            EXPECT_EQ(std::vector<int>(row + 18, row + 21), (std::vector<int>{0, 128, 128})) << y;
+            EXPECT_EQ(std::vector<int>(row + 9, row + 12), (std::vector<int>{128, 128, 255})) << y;
+            EXPECT_EQ(steep[0], 255) << y;
+            EXPECT_EQ(steep[18], 255) << y;
+            EXPECT_EQ(steep[9], 0) << y;
+        }
+    }
+}
+
 TEST_F(terrain_maps_test, SlopesRunFromZeroToNinetyDegrees)
 {
     ASSERT_TRUE(have_tool("oiiotool")) << "scripts/deps installs openimageio-tools";

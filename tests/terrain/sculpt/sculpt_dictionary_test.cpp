@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
+#include "support/fuzz_dictionary.h"
 #include "terrain/sculpt/brush.h"
 #include "terrain/sculpt/mask.h"
 
@@ -13,11 +12,7 @@ namespace
 
 TEST(FuzzDictionary, HoldsTheBrushTheMaskTheirPropertiesAndCommands)
 {
-    std::ifstream in(std::filesystem::path(VELLACOR_SOURCE_DIR) / "fuzz" / "engine.dict");
-    ASSERT_TRUE(in) << "fuzz/engine.dict";
-    std::set<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.insert(line);
+    const std::set<std::string> lines = fuzz_dictionary_lines();
     const auto entry = [](const std::string &name) { return "\"\\\"" + name + "\\\"\""; };
     for (const terraintool::tool_description *object :
          {&terrainutil::brush::properties().description(), &terrainutil::mask::properties().description()}) {

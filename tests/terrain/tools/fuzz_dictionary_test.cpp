@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
+#include "support/fuzz_dictionary.h"
 #include "terrain/tools/tool_kinds.h"
 
 namespace
@@ -18,11 +17,7 @@ std::string entry(const std::string &name)
 
 TEST(FuzzDictionary, HoldsEveryToolAndPropertyNameOfTheTables)
 {
-    std::ifstream in(std::filesystem::path(VELLACOR_SOURCE_DIR) / "fuzz" / "engine.dict");
-    ASSERT_TRUE(in) << "fuzz/engine.dict";
-    std::set<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.insert(line);
+    const std::set<std::string> lines = fuzz_dictionary_lines();
 
     std::set<std::string> missing;
     for (const terraintool::tool_kind &kind : terraintool::tool_kinds()) {
