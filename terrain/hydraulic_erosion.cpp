@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "terrain/band_scratch.h"
 #include "terrain/row_spans.h"
 
 namespace terrainutil
@@ -120,15 +121,6 @@ void transport_span(std::size_t first, std::size_t end, std::size_t width, const
         sediment[x] = load + moved;
         water[x] = after * (1.0f - s.evaporation);
     }
-}
-
-// Rows of one band's working copies, reused from step to step.
-std::vector<float> &band_scratch(std::size_t size)
-{
-    thread_local std::vector<float> rows;
-    if (rows.size() < size)
-        rows.resize(size);
-    return rows;
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "terrain/band_scratch.h"
 #include "terrain/row_spans.h"
-#include "terrain/wrapped_grid.h"
 
 namespace terrainutil
 {
@@ -82,39 +84,93 @@ void receive_span(std::size_t first, std::size_t end, std::size_t width, const t
     }
 }
 
+// Rows per band: about four bands per thread so that every core stays busy
+// to the end, at least 8 rows so that the rows each band copies and works
+// out twice stay few, at most 64 so that a band's rows of work stay in the
+// core's cache.
+std::uint32_t band_rows(std::uint32_t height, unsigned threads)
+{
+    return std::clamp<std::uint32_t>(height / (4 * std::max(1u, threads)), 8, 64);
+}
+
+// Where a band keeps the rows around it as the step found them.
+enum halo_row { second_above, first_above, first_below, second_below, halo_rows };
+
 } // namespace
 
+// Bands of rows, twice over. The first pass keeps the two rows above and
+// below each band as the step found them. The second rewrites each band in
+// place a row at a time, from those rows and from its own rows not yet
+// rewritten: the outflow of the row below, then the new heights of the row,
+// which go back into the map once the row below no longer reads them.
 void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
 {
-    const wrapped_grid grid{hf.width(), hf.height()};
-    leaving_.resize(grid.size());
-    outflow_.resize(grid.size());
-    next_.resize(grid.size());
-    const float *h = hf.data();
+    const std::uint32_t w = hf.width(), h = hf.height(), hm = h - 1;
+    const std::uint32_t rows_per_band = band_rows(h, workers.threads());
+    const std::size_t bands = (h + rows_per_band - 1) / rows_per_band;
+    halo_.resize(bands * halo_rows * std::size_t(w));
+    float *heights = hf.data();
     talus t;
     const float diagonal_slope = static_cast<float>(double(talus_slope_) * std::sqrt(2.0));
     for (int i = 0; i < 8; ++i)
         t.allowed[i] = diagonal[i] ? diagonal_slope : talus_slope_;
 
-    const std::size_t w = grid.width;
-    const std::uint32_t hm = grid.height - 1;
-    const auto at = [&](const float *field, std::uint32_t y) { return field + w * (y & hm); };
-    for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
-        for (std::uint32_t y = first; y < end; ++y)
-            for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
-                outflow_span<wrap()>(from, to, w, t, rate_, at(h, y - 1), at(h, y), at(h, y + 1),
-                                     outflow_.data() + w * y, leaving_.data() + w * y);
-            });
+    const auto map_row = [&](std::int64_t y) { return heights + std::size_t(w) * (std::uint64_t(y) & hm); };
+    const auto halo = [&](std::size_t band, std::int64_t which) {
+        return halo_.data() + (band * halo_rows + std::size_t(which)) * w;
+    };
+    const auto band_span = [&](std::size_t band) {
+        const auto first = std::int64_t(band) * rows_per_band;
+        return std::pair{first, std::min<std::int64_t>(h, first + rows_per_band)};
+    };
+
+    workers.for_each(bands, [&](std::size_t band) {
+        const auto [first, end] = band_span(band);
+        std::copy_n(map_row(first - 2), w, halo(band, second_above));
+        std::copy_n(map_row(first - 1), w, halo(band, first_above));
+        std::copy_n(map_row(end), w, halo(band, first_below));
+        std::copy_n(map_row(end + 1), w, halo(band, second_below));
     });
-    for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
-        for (std::uint32_t y = first; y < end; ++y)
+
+    workers.for_each(bands, [&](std::size_t band) {
+        const std::pair<std::int64_t, std::int64_t> span = band_span(band);
+        const std::int64_t first = span.first, end = span.second;
+        // The heights of rows first - 2 to end + 1 as the step found them.
+        const auto before = [&](std::int64_t y) -> const float * {
+            if (y < first)
+                return halo(band, second_above + (y - (first - 2)));
+            if (y >= end)
+                return halo(band, first_below + (y - end));
+            return map_row(y);
+        };
+        // Outflow and leaving go round three rows each, new heights round two.
+        float *scratch = band_scratch(8 * std::size_t(w)).data();
+        const auto outflow = [&](std::int64_t y) {
+            return scratch + std::size_t(w) * std::size_t((y - first + 3) % 3);
+        };
+        const auto leaving = [&](std::int64_t y) {
+            return scratch + std::size_t(w) * std::size_t(3 + (y - first + 3) % 3);
+        };
+        const auto next = [&](std::int64_t y) { return scratch + std::size_t(w) * std::size_t(6 + (y - first) % 2); };
+        const auto outflow_row = [&](std::int64_t y) {
             for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
-                receive_span<wrap()>(from, to, w, t, at(h, y - 1), at(h, y), at(h, y + 1), at(leaving_.data(), y - 1),
-                                     at(leaving_.data(), y), at(leaving_.data(), y + 1), outflow_.data() + w * y,
-                                     next_.data() + w * y);
+                outflow_span<wrap()>(from, to, w, t, rate_, before(y - 1), before(y), before(y + 1), outflow(y),
+                                     leaving(y));
             });
+        };
+        outflow_row(first - 1);
+        outflow_row(first);
+        for (std::int64_t y = first; y < end; ++y) {
+            outflow_row(y + 1);
+            for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
+                receive_span<wrap()>(from, to, w, t, before(y - 1), before(y), before(y + 1), leaving(y - 1),
+                                     leaving(y), leaving(y + 1), outflow(y), next(y));
+            });
+            if (y > first)
+                std::copy_n(next(y - 1), w, map_row(y - 1));
+        }
+        std::copy_n(next(end - 1), w, map_row(end - 1));
     });
-    std::copy(next_.begin(), next_.end(), hf.data());
     hf.dirty = true;
 }
 

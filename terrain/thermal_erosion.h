@@ -25,9 +25,9 @@ class thermal_erosion
 
   private:
     float talus_slope_, rate_;
-    // Per sample: what leaves it in all and per unit of excess drop, then the
-    // new heights.
-    std::vector<float> outflow_, leaving_, next_;
+    // Per band of rows, the two rows above it and the two below it as the
+    // step found them.
+    std::vector<float> halo_;
 };
 
 } // namespace terrainutil

@@ -2,9 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-
-#include "platform/worker_pool.h"
 
 namespace terrainutil
 {
@@ -20,11 +17,5 @@ struct wrapped_grid {
         return (std::uint64_t(x) & (width - 1)) + std::size_t(width) * (std::uint64_t(y) & (height - 1));
     }
 };
-
-// Calls rows(first, end) for bands of rows that together cover [0, height),
-// the bands on `workers` at once. Every row of a band must be written from
-// fields no band writes, so the result is the same for any number of workers.
-void for_each_row_band(platform::worker_pool &workers, std::uint32_t height,
-                       const std::function<void(std::uint32_t, std::uint32_t)> &rows);
 
 } // namespace terrainutil

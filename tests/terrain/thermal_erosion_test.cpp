@@ -119,3 +119,27 @@ TEST(ThreadedThermalErosion, SameBytesForEveryThreadCount)
 }
 
 } // namespace
+
+// The step works in bands of rows whose height follows the thread count:
+// maps lower than a band, a single row or column, long thin maps whose rows
+// wrap onto the next band's, all equal the plain step for every count.
+TEST(ThreadedThermalErosion, EveryShapeEqualsThePlainStepForEveryThreadCount)
+{
+    const struct {
+        std::uint32_t width, height;
+    } shapes[] = {{1, 1}, {2, 2}, {8, 1}, {1, 8}, {4, 2}, {16, 4}, {64, 16}, {32, 256}, {64, 4096}, {4096, 64}};
+    for (const auto shape : shapes)
+        for (unsigned threads : {1u, 2u, 3u, 7u, 16u}) {
+            SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << ", " << threads << " threads");
+            terrainutil::heightfield hf = reference::random_terrain(shape.width, shape.height, 11, 0.001);
+            terrainutil::heightfield plain = hf;
+            platform::worker_pool workers(threads);
+            terrainutil::thermal_erosion erosion(0.4f, 0.8f);
+            for (int i = 0; i < 3; ++i) {
+                erosion.step(hf, workers);
+                reference::thermal_step(plain, 0.4f, 0.8f);
+            }
+            EXPECT_EQ(reference::first_value_difference(hf.data(), plain.data(), std::size_t(hf.width()) * hf.height()),
+                      -1);
+        }
+}
