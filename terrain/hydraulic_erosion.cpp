@@ -135,12 +135,13 @@ hydraulic_erosion::hydraulic_erosion(std::uint32_t width, std::uint32_t height, 
     edges_.assign(bands * edge_rows * width, 0.0f);
 }
 
-// Two passes over bands of rows. The first writes each sample's flux from
-// the levels around it, and keeps each band's first and last rows of ground
-// and concentration. The second writes each sample's water, sediment and
-// ground in place, from the new flux and from copies of the rows around it
-// as the step found them: its own band's as it goes, the neighbouring bands'
-// from the first pass.
+// Two passes over bands of rows. The first writes the flux of each band's
+// first and last rows from the levels around them, and keeps each band's
+// first and last rows of ground and concentration. The second goes down each
+// band a row at a time: the flux of the row below from the levels as the
+// step found them, then the row's water, sediment and ground in place, from
+// the new flux and from copies of the rows around it as the step found them:
+// its own band's as it goes, the neighbouring bands' from the first pass.
 void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
 {
     const std::uint32_t w = hf.width(), h = hf.height(), hm = h - 1;
@@ -159,14 +160,19 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
         return std::pair{first, std::min(h, first + band_rows)};
     };
 
+    const auto pipes_row = [&](std::uint32_t y) {
+        for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
+            pipes_span<wrap()>(from, to, w, rain, ground_row(y - 1), ground_row(y), ground_row(y + 1),
+                               row(water_, y - 1), row(water_, y), row(water_, y + 1), row(flux_[left], y),
+                               row(flux_[right], y), row(flux_[up], y), row(flux_[down], y));
+        });
+    };
+
     workers.for_each(bands, [&](std::size_t band) {
         const auto [first, end] = band_span(band);
-        for (std::uint32_t y = first; y < end; ++y)
-            for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
-                pipes_span<wrap()>(from, to, w, rain, ground_row(y - 1), ground_row(y), ground_row(y + 1),
-                                   row(water_, y - 1), row(water_, y), row(water_, y + 1), row(flux_[left], y),
-                                   row(flux_[right], y), row(flux_[up], y), row(flux_[down], y));
-            });
+        pipes_row(first);
+        if (end - 1 != first)
+            pipes_row(end - 1);
         std::copy_n(ground_row(first), w, edge(band, first_ground));
         std::copy_n(ground_row(end - 1), w, edge(band, last_ground));
         concentration_row(w, rain, row(water_, first), row(sediment_, first), edge(band, first_concentration));
@@ -189,6 +195,9 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
         const float *concentration_above = edge(above, last_concentration);
         concentration_row(w, rain, row(water_, first), row(sediment_, first), concentration_copy(first));
         for (std::uint32_t y = first; y < end; ++y) {
+            // The rows it reads are this band's, none of them rewritten yet.
+            if (y + 2 < end)
+                pipes_row(y + 1);
             const bool last = y + 1 == end;
             float *ground_here = ground_copy(y);
             std::copy_n(ground_row(y), w, ground_here);

@@ -196,4 +196,32 @@ TEST(ThreadedHydraulicErosion, SameFieldsForEveryThreadCount)
         EXPECT_TRUE(results[i] == results[0]) << checked_thread_counts()[i] << " threads";
 }
 
+// Each band's first and last rows get their flux in a pass of their own, the
+// rows between as the band goes down: on maps of one row, one column, bands
+// of one to four rows, and long thin maps whose rows wrap onto another band,
+// the fields equal the plain model's for every thread count.
+TEST(ThreadedHydraulicErosion, EveryShapeEqualsThePlainModelForEveryThreadCount)
+{
+    const struct {
+        std::uint32_t width, height;
+    } shapes[] = {{1, 1}, {8, 1}, {1, 16}, {2, 4}, {16, 32}, {64, 4096}, {4096, 64}};
+    for (const auto shape : shapes)
+        for (unsigned threads : {1u, 2u, 3u, 7u}) {
+            SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << ", " << threads << " threads");
+            terrainutil::heightfield hf = reference::random_terrain(shape.width, shape.height, 12, 0.001);
+            terrainutil::heightfield plain_hf = hf;
+            terrainutil::hydraulic_erosion model(shape.width, shape.height, settings);
+            reference::hydraulic_model plain(shape.width, shape.height, settings);
+            platform::worker_pool workers(threads);
+            for (int i = 0; i < 3; ++i) {
+                model.step(hf, workers);
+                plain.step(plain_hf);
+            }
+            const std::size_t n = std::size_t(shape.width) * shape.height;
+            EXPECT_EQ(reference::first_value_difference(hf.data(), plain_hf.data(), n), -1);
+            EXPECT_EQ(reference::first_value_difference(model.water().data(), plain.water.data(), n), -1);
+            EXPECT_EQ(reference::first_value_difference(model.sediment().data(), plain.sediment.data(), n), -1);
+        }
+}
+
 } // namespace
