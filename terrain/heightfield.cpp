@@ -1,11 +1,13 @@
 #include "terrain/heightfield.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
 #include "platform/conversions.h"
 #include "terrain/ring_brush.h"
+#include "terrain/thread_scratch.h"
 
 terrainutil::heightfield *_height_field_ = nullptr;
 
@@ -92,29 +94,84 @@ bool whole_steps(float first, float last, std::int32_t &from, std::int32_t &to)
     return true;
 }
 
-// Whole-number rectangles: integer addressing, and the sample above each
-// visit is the one the visit before wrote, so it is taken from a register.
+// One column of whole-number visits, rows y1 to y2, on a grid of `pitch`
+// floats a row whose rows are found as (y - base) & mask. The sample above
+// each visit is the one the visit before wrote, so it is taken from a register.
+void smooth_column(const float *left, float *centre, const float *right, std::size_t pitch, std::int64_t base,
+                   std::uint64_t mask, std::int32_t y1, std::int32_t y2)
+{
+    auto row_of = [&](std::int64_t y) { return pitch * std::size_t(std::uint64_t(y - base) & mask); };
+    std::size_t above = row_of(y1 - 1), row = row_of(y1), below = row_of(y1 + 1);
+    float last = mean9(left, centre, right, above, row, below, centre[above]);
+    centre[row] = last;
+    for (std::int32_t y = y1 + 1; y <= y2; ++y) {
+        above = row;
+        row = below;
+        below = row_of(y + 1);
+        last = mean9(left, centre, right, above, row, below, last);
+        centre[row] = last;
+    }
+}
+
+// Columns walked from one copy: a cache line of floats.
+constexpr std::int32_t strip_columns = 16;
+// The copy's row: the strip with the column on either side.
+constexpr std::int32_t strip_pitch = strip_columns + 2;
+// How far ahead of the copying the rows are asked for.
+constexpr std::size_t prefetch_rows = 16;
+
+// Whole-number rectangles. Walking a column of the map itself reads a new
+// page on every row, and rows a power of two apart share cache sets, so
+// wide enough maps are walked a strip of columns at a time in a dense copy of
+// the strip with its two neighbouring columns: the same visits in the same
+// order, on a copy that nothing else touches while the strip is walked.
 void smooth_whole(heightfield &hf, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     float *d = hf.data();
     const std::size_t w = hf.width();
     const std::uint32_t wm = hf.width() - 1, hm = hf.height() - 1;
-    auto row_of = [&](std::int32_t y) { return w * (static_cast<std::uint32_t>(y) & hm); };
     if (y1 > y2)
         return;
-    for (std::int32_t x = x1; x <= x2; ++x) {
-        const float *left = d + (static_cast<std::uint32_t>(x - 1) & wm);
-        float *centre = d + (static_cast<std::uint32_t>(x) & wm);
-        const float *right = d + (static_cast<std::uint32_t>(x + 1) & wm);
-        std::size_t above = row_of(y1 - 1), row = row_of(y1), below = row_of(y1 + 1);
-        float last = mean9(left, centre, right, above, row, below, centre[above]);
-        centre[row] = last;
-        for (std::int32_t y = y1 + 1; y <= y2; ++y) {
-            above = row;
-            row = below;
-            below = row_of(y + 1);
-            last = mean9(left, centre, right, above, row, below, last);
-            centre[row] = last;
+    if (hf.width() < 2 * strip_columns || y2 - y1 < strip_columns) {
+        for (std::int32_t x = x1; x <= x2; ++x)
+            smooth_column(d + (static_cast<std::uint32_t>(x - 1) & wm), d + (static_cast<std::uint32_t>(x) & wm),
+                          d + (static_cast<std::uint32_t>(x + 1) & wm), w, 0, hm, y1, y2);
+        return;
+    }
+    // The rows read, y1 - 1 to y2 + 1: the whole map's when they reach round
+    // it, else a copy of just those.
+    const std::int64_t read = std::int64_t(y2) - y1 + 3;
+    const bool every_row = read >= std::int64_t(hf.height());
+    const std::int64_t base = every_row ? 0 : std::int64_t(y1) - 1;
+    const std::uint64_t mask = every_row ? hm : std::bit_ceil(std::uint64_t(read)) - 1;
+    const std::size_t rows = every_row ? hf.height() : std::size_t(read);
+    float *strip = thread_scratch(std::size_t(mask + 1) * strip_pitch).data();
+    const auto map_row = [&](std::size_t i) { return d + w * (std::uint64_t(base + std::int64_t(i)) & hm); };
+    const auto strip_row = [&](std::size_t i) { return strip + strip_pitch * (std::uint64_t(i) & mask); };
+    for (std::int64_t x0 = x1; x0 <= x2; x0 += strip_columns) {
+        const auto columns = std::int32_t(std::min<std::int64_t>(strip_columns, x2 - x0 + 1));
+        const std::size_t left = std::uint64_t(x0 - 1) & wm;
+        // The strip is one run of each row unless it wraps round the row's end.
+        const bool one_run = left + columns + 2 <= w;
+        const auto column = [&](std::int32_t c) { return std::uint64_t(x0 - 1 + c) & wm; };
+        for (std::size_t i = 0; i < rows; ++i) {
+            // Each row is a new page: ask for the rows ahead while this one is copied.
+            for (std::size_t c : {std::size_t(0), std::size_t(strip_columns), std::size_t(strip_columns) + 1})
+                __builtin_prefetch(map_row(i + prefetch_rows) + left + c);
+            if (one_run)
+                std::copy_n(map_row(i) + left, columns + 2, strip_row(i));
+            else
+                for (std::int32_t c = 0; c < columns + 2; ++c)
+                    strip_row(i)[c] = map_row(i)[column(c)];
+        }
+        for (std::int32_t c = 0; c < columns; ++c)
+            smooth_column(strip + c, strip + c + 1, strip + c + 2, strip_pitch, base, mask, y1, y2);
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (one_run)
+                std::copy_n(strip_row(i) + 1, columns, map_row(i) + left + 1);
+            else
+                for (std::int32_t c = 1; c <= columns; ++c)
+                    map_row(i)[column(c)] = strip_row(i)[c];
         }
     }
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "terrain/band_scratch.h"
 #include "terrain/row_spans.h"
+#include "terrain/thread_scratch.h"
 
 namespace terrainutil
 {
@@ -184,7 +184,7 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
         const std::pair<std::uint32_t, std::uint32_t> span = band_span(band);
         const std::uint32_t first = span.first, end = span.second;
         const std::size_t above = (band + bands - 1) % bands, below = (band + 1) % bands;
-        float *scratch = band_scratch(5 * std::size_t(w)).data();
+        float *scratch = thread_scratch(5 * std::size_t(w)).data();
         // Ground rows alternate between two copies, concentration rows go
         // round three.
         const auto ground_copy = [&](std::uint32_t y) { return scratch + std::size_t(w) * (y & 1); };

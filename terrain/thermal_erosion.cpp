@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "terrain/band_scratch.h"
 #include "terrain/row_spans.h"
+#include "terrain/thread_scratch.h"
 
 namespace terrainutil
 {
@@ -144,7 +144,7 @@ void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
             return map_row(y);
         };
         // Outflow and leaving go round three rows each, new heights round two.
-        float *scratch = band_scratch(8 * std::size_t(w)).data();
+        float *scratch = thread_scratch(8 * std::size_t(w)).data();
         const auto outflow = [&](std::int64_t y) {
             return scratch + std::size_t(w) * std::size_t((y - first + 3) % 3);
         };

@@ -90,6 +90,42 @@ TEST(HeightfieldSmooth, RandomRectanglesMatchPlainSmooth)
     }
 }
 
+// Wide rectangles are walked a strip of columns at a time from a copy: the
+// last strip narrower than the others, strips across the wrap of the rows,
+// rows that read just fewer than or all of the map's, more columns or rows
+// than the map has, maps too narrow for a strip, and long thin maps.
+TEST(HeightfieldSmooth, StripsOfColumnsMatchPlainSmooth)
+{
+    const struct {
+        std::uint32_t width, height;
+        float x1, y1, x2, y2;
+    } cases[] = {
+        {64, 4096, 0, 0, 64, 4096},
+        {4096, 64, 0, 0, 4096, 64},
+        {64, 4096, -5, 100, 70, 3000},
+        {4096, 64, 4000, -3, 4150, 61},
+        {32, 64, 25, 0, 58, 60},
+        {32, 64, 3, 2, 36, 63},
+        {32, 64, 3, -1, 36, 63},
+        {32, 64, 3, 5, 36, 67},
+        {32, 64, -40, -70, 40, 70},
+        {128, 32, 0, 0, 300, 31},
+        {16, 256, 0, 0, 16, 256},
+        {256, 16, 0, 0, 256, 16},
+        {1024, 1024, 1000, 1000, 1040, 1100},
+        {64, 64, 0, 0, 63, 16},
+        {64, 64, 0, 0, 63, 15},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ": " << c.x1 << "," << c.y1 << " " << c.x2
+                                        << "," << c.y2);
+        terrainutil::heightfield fast = reference::random_terrain(c.width, c.height, 21), plain = fast;
+        fast.smooth(c.x1, c.y1, c.x2, c.y2);
+        reference::smooth(plain, c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(reference::first_difference(fast, plain), -1);
+    }
+}
+
 TEST(HeightfieldSmooth, CoordinatesBeyondTheFloatStepEnd)
 {
     terrainutil::heightfield fast = reference::random_terrain(16, 16, 3), plain = fast;

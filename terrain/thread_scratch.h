@@ -6,9 +6,9 @@
 namespace terrainutil
 {
 
-// Rows of one band's working copies, kept by each thread and reused from
-// step to step.
-inline std::vector<float> &band_scratch(std::size_t size)
+// Working copies of rows, one buffer per thread, kept and reused from call to
+// call: whoever holds it calls nothing else that takes it.
+inline std::vector<float> &thread_scratch(std::size_t size)
 {
     thread_local std::vector<float> rows;
     if (rows.size() < size)
