@@ -155,14 +155,17 @@ void smooth_whole(heightfield &hf, std::int32_t x1, std::int32_t y1, std::int32_
         const bool one_run = left + columns + 2 <= w;
         const auto column = [&](std::int32_t c) { return std::uint64_t(x0 - 1 + c) & wm; };
         for (std::size_t i = 0; i < rows; ++i) {
-            // Each row is a new page: ask for the rows ahead while this one is copied.
-            for (std::size_t c : {std::size_t(0), std::size_t(strip_columns), std::size_t(strip_columns) + 1})
-                __builtin_prefetch(map_row(i + prefetch_rows) + left + c);
-            if (one_run)
+            if (one_run) {
+                // Rows are far apart: ask for the lines of the rows ahead
+                // (the first, the last but one and the last sample) while
+                // this one is copied.
+                for (std::int32_t c : {0, columns, columns + 1})
+                    __builtin_prefetch(map_row(i + prefetch_rows) + left + c);
                 std::copy_n(map_row(i) + left, columns + 2, strip_row(i));
-            else
+            } else {
                 for (std::int32_t c = 0; c < columns + 2; ++c)
                     strip_row(i)[c] = map_row(i)[column(c)];
+            }
         }
         for (std::int32_t c = 0; c < columns; ++c)
             smooth_column(strip + c, strip + c + 1, strip + c + 2, strip_pitch, base, mask, y1, y2);
