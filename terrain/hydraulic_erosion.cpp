@@ -129,8 +129,10 @@ hydraulic_erosion::hydraulic_erosion(std::uint32_t width, std::uint32_t height, 
     : settings_(settings)
 {
     const std::size_t n = std::size_t(width) * height;
-    for (std::vector<float> *field : {&water_, &sediment_, &flux_[0], &flux_[1], &flux_[2], &flux_[3]})
-        field->assign(n, 0.0f);
+    water_.assign(n, 0.0f);
+    sediment_.assign(n, 0.0f);
+    flux_stride_ = n + cache_stagger;
+    flux_.assign(4 * flux_stride_, 0.0f);
     const std::size_t bands = (height + band_rows - 1) / band_rows;
     edges_.assign(bands * edge_rows * width, 0.0f);
 }
@@ -151,6 +153,9 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
     const auto row = [&](std::vector<float> &field, std::uint32_t y) {
         return field.data() + std::size_t(w) * (y & hm);
     };
+    const auto flux = [&](pipe p, std::uint32_t y) {
+        return flux_.data() + cache_stagger + p * flux_stride_ + std::size_t(w) * (y & hm);
+    };
     const auto ground_row = [&](std::uint32_t y) { return ground + std::size_t(w) * (y & hm); };
     const auto edge = [&](std::size_t band, edge_row which) {
         return edges_.data() + (band * edge_rows + which) * std::size_t(w);
@@ -163,8 +168,8 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
     const auto pipes_row = [&](std::uint32_t y) {
         for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
             pipes_span<wrap()>(from, to, w, rain, ground_row(y - 1), ground_row(y), ground_row(y + 1),
-                               row(water_, y - 1), row(water_, y), row(water_, y + 1), row(flux_[left], y),
-                               row(flux_[right], y), row(flux_[up], y), row(flux_[down], y));
+                               row(water_, y - 1), row(water_, y), row(water_, y + 1), flux(left, y), flux(right, y),
+                               flux(up, y), flux(down, y));
         });
     };
 
@@ -184,13 +189,12 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
         const std::pair<std::uint32_t, std::uint32_t> span = band_span(band);
         const std::uint32_t first = span.first, end = span.second;
         const std::size_t above = (band + bands - 1) % bands, below = (band + 1) % bands;
-        float *scratch = thread_scratch(5 * std::size_t(w)).data();
+        const std::size_t pitch = w + cache_stagger;
+        float *scratch = thread_scratch(5 * pitch).data();
         // Ground rows alternate between two copies, concentration rows go
         // round three.
-        const auto ground_copy = [&](std::uint32_t y) { return scratch + std::size_t(w) * (y & 1); };
-        const auto concentration_copy = [&](std::uint32_t y) {
-            return scratch + std::size_t(w) * (2 + (y - first) % 3);
-        };
+        const auto ground_copy = [&](std::uint32_t y) { return scratch + pitch * (y & 1); };
+        const auto concentration_copy = [&](std::uint32_t y) { return scratch + pitch * (2 + (y - first) % 3); };
         const float *ground_above = edge(above, last_ground);
         const float *concentration_above = edge(above, last_concentration);
         concentration_row(w, rain, row(water_, first), row(sediment_, first), concentration_copy(first));
@@ -209,9 +213,8 @@ void hydraulic_erosion::step(heightfield &hf, platform::worker_pool &workers)
             const float *ground_below = last ? edge(below, first_ground) : ground_row(y + 1);
             for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
                 transport_span<wrap()>(from, to, w, settings_, ground_above, ground_here, ground_below,
-                                       concentration_above, concentration_copy(y), concentration_below,
-                                       row(flux_[left], y), row(flux_[right], y), row(flux_[up], y),
-                                       row(flux_[down], y), row(flux_[down], y - 1), row(flux_[up], y + 1),
+                                       concentration_above, concentration_copy(y), concentration_below, flux(left, y),
+                                       flux(right, y), flux(up, y), flux(down, y), flux(down, y - 1), flux(up, y + 1),
                                        ground_row(y), row(water_, y), row(sediment_, y));
             });
             ground_above = ground_here;
@@ -229,8 +232,7 @@ void hydraulic_erosion::settle(heightfield &hf)
         sediment_[i] = 0.0f;
         water_[i] = 0.0f;
     }
-    for (std::vector<float> &f : flux_)
-        std::fill(f.begin(), f.end(), 0.0f);
+    std::fill(flux_.begin(), flux_.end(), 0.0f);
     hf.dirty = true;
 }
 

@@ -42,8 +42,12 @@ class hydraulic_erosion
   private:
     hydraulic_settings settings_;
     std::vector<float> water_, sediment_;
-    // Flux out through the pipes towards x - 1, x + 1, y - 1 and y + 1.
-    std::vector<float> flux_[4];
+    // Flux out through the pipes towards x - 1, x + 1, y - 1 and y + 1: four
+    // fields in one block, `flux_stride_` apart, the first a little way in,
+    // so that no two of them, the ground, the water and the sediment share
+    // the cache's sets.
+    std::vector<float> flux_;
+    std::size_t flux_stride_;
     // Per band of rows, the rows that the bands beside it read after it has
     // rewritten them.
     std::vector<float> edges_;

@@ -144,14 +144,11 @@ void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
             return map_row(y);
         };
         // Outflow and leaving go round three rows each, new heights round two.
-        float *scratch = thread_scratch(8 * std::size_t(w)).data();
-        const auto outflow = [&](std::int64_t y) {
-            return scratch + std::size_t(w) * std::size_t((y - first + 3) % 3);
-        };
-        const auto leaving = [&](std::int64_t y) {
-            return scratch + std::size_t(w) * std::size_t(3 + (y - first + 3) % 3);
-        };
-        const auto next = [&](std::int64_t y) { return scratch + std::size_t(w) * std::size_t(6 + (y - first) % 2); };
+        const std::size_t pitch = w + cache_stagger;
+        float *scratch = thread_scratch(8 * pitch).data();
+        const auto outflow = [&](std::int64_t y) { return scratch + pitch * std::size_t((y - first + 3) % 3); };
+        const auto leaving = [&](std::int64_t y) { return scratch + pitch * std::size_t(3 + (y - first + 3) % 3); };
+        const auto next = [&](std::int64_t y) { return scratch + pitch * std::size_t(6 + (y - first) % 2); };
         const auto outflow_row = [&](std::int64_t y) {
             for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
                 outflow_span<wrap()>(from, to, w, t, rate_, before(y - 1), before(y), before(y + 1), outflow(y),
