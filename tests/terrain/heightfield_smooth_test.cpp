@@ -93,7 +93,8 @@ TEST(HeightfieldSmooth, RandomRectanglesMatchPlainSmooth)
 // Wide rectangles are walked a strip of columns at a time from a copy: the
 // last strip narrower than the others, strips across the wrap of the rows,
 // rows that read just fewer than or all of the map's, more columns or rows
-// than the map has, maps too narrow for a strip, and long thin maps.
+// than the map has, maps too narrow for a strip, and long thin maps. No NaNs:
+// the in-place walk carries one down every later column.
 TEST(HeightfieldSmooth, StripsOfColumnsMatchPlainSmooth)
 {
     const struct {
@@ -113,6 +114,7 @@ TEST(HeightfieldSmooth, StripsOfColumnsMatchPlainSmooth)
         {16, 256, 0, 0, 16, 256},
         {256, 16, 0, 0, 256, 16},
         {1024, 1024, 1000, 1000, 1040, 1100},
+        {1024, 1024, 0, 0, 1024, 1024},
         {64, 64, 0, 0, 63, 16},
         {64, 64, 0, 0, 63, 15},
     };
