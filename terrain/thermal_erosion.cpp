@@ -32,14 +32,15 @@ inline void neighbours(std::size_t x, std::size_t width, const float *above, con
     n[4] = row[xr], n[5] = below[xl], n[6] = below[x], n[7] = below[xr];
 }
 
-// What leaves each sample of a row in all, and per unit of its excess drops.
+// What stays of each sample of a row once its share has left, and what
+// leaves per unit of its excess drops.
 // The excess drop from c to n is (h[c] - h[n]) - allowed, as the sender and
 // each receiver compute it. Every value is worked out before the choice
 // between them, so that the loop needs no branch.
 template <bool Wrap>
 void outflow_span(std::size_t first, std::size_t end, std::size_t width, const talus t, float rate,
                   const float *__restrict above, const float *__restrict row, const float *__restrict below,
-                  float *__restrict outflow, float *__restrict leaving)
+                  float *__restrict stays, float *__restrict leaving)
 {
     for (std::size_t x = first; x < end; ++x) {
         float n[8];
@@ -54,24 +55,23 @@ void outflow_span(std::size_t first, std::size_t end, std::size_t width, const t
         }
         const float out = rate * 0.5f * most;
         const float share = out / sum;
-        outflow[x] = out;
+        stays[x] = row[x] - out;
         leaving[x] = sum > 0.0f ? share : 0.0f;
     }
 }
 
-// The new height of each sample of a row: what stays, and what comes in
-// from each neighbour steeper above it than the talus.
+// The new height of each sample of a row, written over what stays of it:
+// that and what comes in from each neighbour steeper above it than the talus.
 template <bool Wrap>
 void receive_span(std::size_t first, std::size_t end, std::size_t width, const talus t, const float *__restrict above,
                   const float *__restrict row, const float *__restrict below, const float *__restrict leaving_above,
-                  const float *__restrict leaving_row, const float *__restrict leaving_below,
-                  const float *__restrict outflow, float *__restrict next)
+                  const float *__restrict leaving_row, const float *__restrict leaving_below, float *__restrict next)
 {
     for (std::size_t x = first; x < end; ++x) {
         float n[8], leaving[8];
         neighbours<Wrap>(x, width, above, row, below, n);
         neighbours<Wrap>(x, width, leaving_above, leaving_row, leaving_below, leaving);
-        float v = row[x] - outflow[x];
+        float v = next[x];
         for (int i = 0; i < 8; ++i) {
             // This sample is the neighbour's neighbour 7 - i.
             const float e = (n[i] - row[x]) - t.allowed[7 - i];
@@ -88,7 +88,6 @@ void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
 {
     const wrapped_grid grid{hf.width(), hf.height()};
     leaving_.resize(grid.size());
-    outflow_.resize(grid.size());
     next_.resize(grid.size());
     const float *h = hf.data();
     talus t;
@@ -102,16 +101,15 @@ void thermal_erosion::step(heightfield &hf, platform::worker_pool &workers)
     for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t y = first; y < end; ++y)
             for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
-                outflow_span<wrap()>(from, to, w, t, rate_, at(h, y - 1), at(h, y), at(h, y + 1),
-                                     outflow_.data() + w * y, leaving_.data() + w * y);
+                outflow_span<wrap()>(from, to, w, t, rate_, at(h, y - 1), at(h, y), at(h, y + 1), next_.data() + w * y,
+                                     leaving_.data() + w * y);
             });
     });
     for_each_row_band(workers, grid.height, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t y = first; y < end; ++y)
             for_spans(w, [&](auto wrap, std::size_t from, std::size_t to) {
                 receive_span<wrap()>(from, to, w, t, at(h, y - 1), at(h, y), at(h, y + 1), at(leaving_.data(), y - 1),
-                                     at(leaving_.data(), y), at(leaving_.data(), y + 1), outflow_.data() + w * y,
-                                     next_.data() + w * y);
+                                     at(leaving_.data(), y), at(leaving_.data(), y + 1), next_.data() + w * y);
             });
     });
     std::copy(next_.begin(), next_.end(), hf.data());

@@ -25,9 +25,9 @@ class thermal_erosion
 
   private:
     float talus_slope_, rate_;
-    // Per sample: what leaves it in all and per unit of excess drop, then the
-    // new heights.
-    std::vector<float> outflow_, leaving_, next_;
+    // Per sample: what leaves it per unit of excess drop; what stays of it,
+    // then its new height.
+    std::vector<float> leaving_, next_;
 };
 
 } // namespace terrainutil
