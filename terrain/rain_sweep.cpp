@@ -653,4 +653,9 @@ void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width,
     });
 }
 
+void release_rain_sweep_scratch()
+{
+    scratch() = std::vector<float>();
+}
+
 } // namespace terrainutil

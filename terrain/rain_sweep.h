@@ -30,4 +30,9 @@ void rain_erosion_sweep(heightfield &hf, float slough, float slough_width, const
 void rain_erosion_sweep_tiled(heightfield &hf, float slough, float slough_width, platform::worker_pool &workers,
                               const std::function<bool()> &stop = {});
 
+// A sweep keeps its working copy of the map, one per thread, for the next
+// sweep to reuse. This frees the calling thread's once a run of sweeps is
+// over, so that it does not sit beside the edit history's copies.
+void release_rain_sweep_scratch();
+
 } // namespace terrainutil

@@ -64,6 +64,11 @@ void rain_erode::Run(terrainutil::heightfield *hf)
         return;
     }
     post_run_opening("Simulating rain erosion...");
+    // The sweeps' working copy of the map goes when the run ends, before the
+    // history compares the terrain with what it kept.
+    const struct scratch_release {
+        ~scratch_release() { terrainutil::release_rain_sweep_scratch(); }
+    } release_scratch;
     // A wide brush makes one sweep take seconds, so the sweep itself asks too,
     // once a column (of each tile when tiled).
     const auto stop = [this] { return cancelled(); };

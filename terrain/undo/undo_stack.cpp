@@ -25,6 +25,27 @@ bool same_bits(float a, float b)
 // Unchanged gaps this short cost less stored than the bookkeeping of another run.
 constexpr std::size_t folded_gap = 4;
 
+// Calls `run(offset, length)` for each stretch of changed samples in order,
+// with unchanged gaps of up to folded_gap inside the stretch around them.
+template <class Run> void for_each_change_run(const float *before, const float *after, std::size_t n, Run run)
+{
+    std::size_t offset = 0, end = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (same_bits(before[i], after[i]))
+            continue;
+        if (end > 0 && i - end <= folded_gap) {
+            end = i + 1;
+            continue;
+        }
+        if (end > 0)
+            run(offset, end - offset);
+        offset = i;
+        end = i + 1;
+    }
+    if (end > 0)
+        run(offset, end - offset);
+}
+
 } // namespace
 
 undo_stack::undo_stack(std::size_t budget_bytes) : budget_(budget_bytes) {}
@@ -69,26 +90,27 @@ undo_stack::step undo_stack::make_step(const heightfield &hf)
     }
     const float *before = pending_.data(), *after = hf.data();
     const std::size_t n = pending_.size();
-    std::size_t covered = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (same_bits(before[i], after[i]))
-            continue;
-        if (!s.runs.empty() && i - (s.runs.back().offset + s.runs.back().length) <= folded_gap) {
-            covered += i + 1 - (s.runs.back().offset + s.runs.back().length);
-            s.runs.back().length = i + 1 - s.runs.back().offset;
-        } else {
-            s.runs.push_back({i, 1});
-            ++covered;
-        }
-    }
-    s.runs.shrink_to_fit();
-    if (covered == n && n > 0) {
+    std::size_t runs = 0, covered = 0;
+    for_each_change_run(before, after, n, [&](std::size_t, std::size_t length) {
+        ++runs;
+        covered += length;
+    });
+    if (runs == 0)
+        return s;
+    if (covered == n) {
+        s.runs.push_back({0, n});
         s.values = std::move(pending_);
         return s;
     }
+    // Counted first, so that nothing grows by doubling. As every gap between
+    // runs is longer than folded_gap, the runs and their samples then take
+    // fewer bytes than the whole grid as one run would.
+    s.runs.reserve(runs);
     s.values.reserve(covered);
-    for (const change_run &r : s.runs)
-        s.values.insert(s.values.end(), before + r.offset, before + r.offset + r.length);
+    for_each_change_run(before, after, n, [&](std::size_t offset, std::size_t length) {
+        s.runs.push_back({offset, length});
+        s.values.insert(s.values.end(), before + offset, before + offset + length);
+    });
     return s;
 }
 
