@@ -36,7 +36,16 @@ std::optional<std::vector<std::string>> operand_words(const std::string &args)
             at = close + 1;
             continue;
         }
-        const std::string::size_type end = args.find_first_of(blank, at);
+        // name="value": the value in quotation marks, as a word on its own.
+        const std::string::size_type end = args.find_first_of(blank, at), quote = args.find("=\"", at);
+        if (quote < end) {
+            const std::string::size_type close = args.find('"', quote + 2);
+            if (close == std::string::npos)
+                return std::nullopt;
+            words.push_back(args.substr(at, quote + 1 - at) + args.substr(quote + 2, close - quote - 2));
+            at = close + 1;
+            continue;
+        }
         words.push_back(args.substr(at, end - at));
         at = end;
     }

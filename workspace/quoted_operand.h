@@ -13,8 +13,9 @@ namespace v_gui
 std::optional<std::string> take_quoted_operand(std::string &args);
 
 // The words of `args` up to a "#" that starts a comment: a word in quotation
-// marks (a file name, which may hold blanks and "#") without them, any other
-// up to the next blank. Nothing when a quotation mark is not closed.
+// marks (a file name, which may hold blanks and "#") without them, a
+// name="value" as name=value, any other up to the next blank. Nothing when a
+// quotation mark is not closed.
 std::optional<std::vector<std::string>> operand_words(const std::string &args);
 
 } // namespace v_gui
