@@ -276,6 +276,16 @@ int main(int argc, char **argv)
             report(std::cerr, error);
             return exit_refused;
         }
+    // These are PNG whatever they are called: a name saying otherwise would mislead every reader.
+    const std::pair<const std::string *, const char *> png_outputs[] = {{&options.exports.normal_map, "--normal-map"},
+                                                                        {&options.exports.slope_map, "--slope-map"},
+                                                                        {&options.exports.splat_map, "--splat-map"},
+                                                                        {&options.png_3d, "--png-3d"}};
+    for (const auto &[path, option] : png_outputs)
+        if (!path->empty() && terrainutil::exchange_format_of(*path) != terrainutil::exchange_format::png) {
+            report(std::cerr, "cannot write " + *path + ": " + option + " writes a PNG, whose name ends in .png");
+            return exit_refused;
+        }
     const bool reads_terminal =
         (options.scripts.empty() || std::ranges::find(options.scripts, "-") != options.scripts.end()) &&
         ::isatty(STDIN_FILENO);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/save_target.h"
@@ -90,9 +91,14 @@ std::string describe_error(int err)
     return err != 0 ? std::strerror(err) : "unexpected end of file";
 }
 
-std::string write_beside_then_rename(const std::string &path, const std::function<std::string(file &)> &write)
+namespace
 {
-    save_target target;
+
+// Writes the new file for `path` beside it, whole and synced, and names it in
+// `temp`; on a failure nothing is left beside.
+std::string write_beside(const std::string &path, const std::function<std::string(file &)> &write, save_target &target,
+                         std::string &temp)
+{
     if (std::string refusal = find_save_target(path, target); !refusal.empty())
         return refusal;
     remove_dead_temporaries(target.path);
@@ -100,7 +106,6 @@ std::string write_beside_then_rename(const std::string &path, const std::functio
     // The name is easy to guess, so it may be taken: by the temporary of a
     // killed save, or by a link planted to have us write elsewhere. Whatever
     // is there stays untouched; the next name is tried.
-    std::string temp;
     file out;
     for (int attempt = 0; attempt < 100 && !out.is_open(); ++attempt) {
         temp = temporary_beside(target.path);
@@ -122,21 +127,70 @@ std::string write_beside_then_rename(const std::string &path, const std::functio
         if (std::string reason = keep_attributes(out, target.old); !reason.empty())
             return fail(reason);
     errno = 0;
-    if (!out.sync())
+    if (!out.sync() || !out.close())
         return fail(describe_error(errno));
+    return {};
+}
+
+// Puts the file that write_beside made in `temp` in place of `target`.
+std::string put_in_place(const save_target &target, const std::string &temp)
+{
     if (target.exists && target.old.st_nlink > 1) {
+        file in(temp, file::mode::read);
+        if (!in.is_open()) {
+            ::unlink(temp.c_str());
+            return describe_error(in.open_error());
+        }
         bool touched = false;
-        std::string reason = copy_into(out, temp, target.path, target.old, touched);
-        out.close();
+        std::string reason = copy_into(in, temp, target.path, target.old, touched);
         if (reason.empty() || !touched)
             ::unlink(temp.c_str());
         return reason;
     }
-    if (!out.close())
-        return fail(describe_error(errno));
-    if (std::rename(temp.c_str(), target.path.c_str()) != 0)
-        return fail(describe_error(errno));
+    if (std::rename(temp.c_str(), target.path.c_str()) != 0) {
+        const std::string reason = describe_error(errno);
+        ::unlink(temp.c_str());
+        return reason;
+    }
     sync_directory_of(target.path);
+    return {};
+}
+
+} // namespace
+
+std::string write_beside_then_rename(const std::string &path, const std::function<std::string(file &)> &write)
+{
+    save_target target;
+    std::string temp;
+    if (std::string reason = write_beside(path, write, target, temp); !reason.empty())
+        return reason;
+    return put_in_place(target, temp);
+}
+
+staged_files::~staged_files()
+{
+    for (const staged &s : files_)
+        if (!s.temporary.empty())
+            ::unlink(s.temporary.c_str());
+}
+
+std::string staged_files::write(const std::string &path, const std::function<std::string(file &)> &write)
+{
+    // Its place is taken first: a temporary once made is always removed or committed.
+    staged &s = files_.emplace_back(path, std::string(), save_target{});
+    std::string reason = write_beside(path, write, s.target, s.temporary);
+    if (!reason.empty())
+        files_.pop_back();
+    return reason;
+}
+
+std::string staged_files::commit(std::string &failed)
+{
+    for (staged &s : files_)
+        if (std::string reason = put_in_place(s.target, std::exchange(s.temporary, {})); !reason.empty()) {
+            failed = s.path;
+            return reason;
+        }
     return {};
 }
 

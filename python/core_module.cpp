@@ -121,8 +121,9 @@ PYBIND11_MODULE(_core, m)
                                                   {width * 3, py::ssize_t(3), py::ssize_t(1)}, pixels, owner);
              })
         // (error, lowest, highest); the error is empty when it was written.
-        .def("export", [](workspace_handle &w, const std::string &path, const std::vector<std::string> &words) {
-            const auto outcome = w.with_session([&](auto &s) { return s.export_heightmap(path, words); });
+        .def("export", [](workspace_handle &w, const std::string &path,
+                          const std::vector<vellacor_python::session::keyword_value> &keywords) {
+            const auto outcome = w.with_session([&](auto &s) { return s.export_heightmap(path, keywords); });
             return py::make_tuple(decoded(outcome.error), outcome.range.lowest, outcome.range.highest);
         });
 }

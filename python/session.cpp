@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string_view>
@@ -16,6 +17,33 @@ namespace vellacor_python
 
 namespace
 {
+
+// The keyword of Terrain.export that sets the export option `name` ("export-size").
+std::string keyword_of(std::string_view name)
+{
+    std::string keyword(name);
+    std::ranges::replace(keyword, '-', '_');
+    return keyword;
+}
+
+// Fills `options` from the keywords; else the refusal of the first wrong one, naming it.
+std::string apply_keywords(const std::vector<session::keyword_value> &keywords, terrainutil::export_options &options)
+{
+    std::string error;
+    for (const auto &[keyword, value] : keywords) {
+        std::string name = keyword;
+        std::ranges::replace(name, '_', '-');
+        const terrainutil::export_option *option =
+            keyword.find('-') == std::string::npos ? terrainutil::find_export_option(name) : nullptr;
+        if (!option)
+            return "unknown keyword \"" + keyword + "\"";
+        if (option->takes_value != value.has_value())
+            return keyword + (option->takes_value ? " needs a value" : " is True or False");
+        if (!option->apply(keyword, value.value_or(""), options, error))
+            return error;
+    }
+    return {};
+}
 
 // Keeps what the lines of one call got wrong; attached to the engine while it lives.
 class collected_diagnostics : public terrainscript::diagnostic_listener
@@ -113,14 +141,14 @@ platform::image_buffer session::shade()
     return image;
 }
 
-session::export_outcome session::export_heightmap(const std::string &path, const std::vector<std::string> &words)
+session::export_outcome session::export_heightmap(const std::string &path, const std::vector<keyword_value> &keywords)
 {
     const auto guard = begin_call();
     export_outcome outcome;
     terrainutil::export_options options;
-    if (!terrainutil::parse_export_options(words, options, outcome.error))
+    if (outcome.error = apply_keywords(keywords, options); !outcome.error.empty())
         return outcome;
-    if (outcome.error = terrainutil::check_export_options(options, path); !outcome.error.empty())
+    if (outcome.error = terrainutil::check_export_options(options, path, keyword_of); !outcome.error.empty())
         return outcome;
     v_gui::export_result exported = workspace_.actions.export_heightmap(path, options);
     outcome.range = exported.range;

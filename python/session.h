@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image_buffer.h"
@@ -59,13 +60,16 @@ class session
     // The shaded terrain as RGB rows, packed at the start of the image's bytes.
     platform::image_buffer shade();
 
-    // Exports as vellacor-cli's --export with the options `words` spell, then
-    // the maps they name. The range is that of the export's samples.
+    // Exports as vellacor-cli's --export with the options that the keywords of
+    // Terrain.export name ({"export_size", "1025"}, {"flip_y", none}), then the
+    // maps they name; a refusal names the keyword. The range is that of the
+    // export's samples.
     struct export_outcome {
         std::string error;
         terrainutil::export_range range{};
     };
-    export_outcome export_heightmap(const std::string &path, const std::vector<std::string> &words);
+    using keyword_value = std::pair<std::string, std::optional<std::string>>;
+    export_outcome export_heightmap(const std::string &path, const std::vector<keyword_value> &keywords);
 
   private:
     // The engine's execution lock, for the whole call.

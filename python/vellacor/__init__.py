@@ -191,23 +191,22 @@ class Terrain:
         """Writes the terrain for another program by the file's extension, shaped as vellacor-cli's
         --export options say (export_size=1025, flip_y=True, tiles=(2, 2), normal_map="n.png"...),
         and returns the (lowest, highest) heights it mapped."""
-        words = []
+        # (keyword, value as the option's text); None for a flag that is set.
+        keywords = []
         for name, value in options.items():
-            flag = "--" + name.replace("_", "-")
             if value is True:
-                words.append(flag)
+                keywords.append((name, None))
             elif value is False or value is None:
                 continue
             elif isinstance(value, tuple) and len(value) == 2:
-                words += [flag, f"{value[0]}x{value[1]}"]
+                keywords.append((name, f"{value[0]}x{value[1]}"))
             elif isinstance(value, list):
-                for item in value:
-                    words += [flag, str(item)]
+                keywords += [(name, str(item)) for item in value]
             elif isinstance(value, float):
-                words += [flag, repr(value)]
+                keywords.append((name, repr(value)))
             else:
-                words += [flag, str(os.fspath(value) if isinstance(value, os.PathLike) else value)]
-        error, lowest, highest = self._live().export(os.fspath(path), words)
+                keywords.append((name, str(os.fspath(value) if isinstance(value, os.PathLike) else value)))
+        error, lowest, highest = self._live().export(os.fspath(path), keywords)
         if error:
             raise Error(error)
         return lowest, highest

@@ -248,16 +248,20 @@ bool export_heightmap(const heightfield &hf, const std::string &path, const expo
     } else if (reason.empty()) {
         const export_range found = finite_range(samples.heights.data(), samples.heights.size());
         const bool tiled = options.tiles_x > 1 || options.tiles_y > 1;
+        // The tiles go in place together once all are written.
+        platform::staged_files tiles;
         for (std::uint32_t j = 0; j < options.tiles_y && reason.empty(); ++j)
             for (std::uint32_t i = 0; i < options.tiles_x && reason.empty(); ++i) {
                 const std::string file = tiled ? tile_path(path, i, j) : path;
-                const auto to = [&](const auto &write) { return platform::write_beside_then_rename(file, write); };
+                const auto to = [&](const auto &write) { return tiles.write(file, write); };
                 reason = tiled ? write_one(cut(samples, tile_of(samples.width, options.tiles_x, i),
                                                tile_of(samples.height, options.tiles_y, j)),
                                            *format, options, found, to)
                                : write_one(samples, *format, options, found, to);
                 failed = file;
             }
+        if (reason.empty())
+            reason = tiles.commit(failed);
         if (reason.empty())
             range = found;
     }

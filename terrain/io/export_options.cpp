@@ -209,16 +209,21 @@ bool parse_export_options(std::span<const std::string> words, export_options &op
 
 std::string check_export_options(const export_options &options, const std::string &path, std::string_view prefix)
 {
-    const std::string p(prefix);
+    return check_export_options(options, path, [&](std::string_view name) { return std::string(prefix).append(name); });
+}
+
+std::string check_export_options(const export_options &options, const std::string &path,
+                                 const std::function<std::string(std::string_view)> &spelled)
+{
     const std::optional<exchange_format> format = exchange_format_of(path);
     if (options.big_endian && format != exchange_format::r16)
-        return p + "big-endian needs an .r16 export";
+        return spelled("big-endian") + " needs an .r16 export";
     if (options.base && format != exchange_format::stl)
-        return p + "base needs an .stl export";
+        return spelled("base") + " needs an .stl export";
     if (options.triangles && !(format && is_mesh(*format)))
-        return p + "triangles needs a mesh export (.obj, .stl or .glb)";
+        return spelled("triangles") + " needs a mesh export (.obj, .stl or .glb)";
     if (options.directx && options.normal_map.empty())
-        return p + "directx needs " + p + "normal-map";
+        return spelled("directx") + " needs " + spelled("normal-map");
     return {};
 }
 

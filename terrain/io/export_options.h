@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,6 +76,9 @@ bool parse_export_options(std::span<const std::string> words, export_options &op
 // saying why not, naming the options with `prefix`.
 std::string check_export_options(const export_options &options, const std::string &path,
                                  std::string_view prefix = "--");
+// The same, naming each option ("big-endian") as `spelled` does.
+std::string check_export_options(const export_options &options, const std::string &path,
+                                 const std::function<std::string(std::string_view)> &spelled);
 
 // "LO,HI" with LO below HI, both finite; a refusal names the option `name`.
 bool parse_import_range(std::string_view text, import_range &range, std::string &error,

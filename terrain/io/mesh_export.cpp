@@ -18,11 +18,11 @@ namespace
 
 using writer = std::function<std::string(platform::file &)>;
 
-std::string write_file(const std::string &path, const writer &write, std::string &failed)
+std::string write_file(platform::staged_files &files, const std::string &path, const writer &write, std::string &failed)
 {
     failed = path;
     try {
-        return platform::write_beside_then_rename(path, write);
+        return files.write(path, write);
     } catch (const std::bad_alloc &) {
         return "not enough memory";
     }
@@ -98,6 +98,8 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
     const std::string library = std::filesystem::path(stem + ".mtl").filename().string();
     const std::string image = stem + "_texture.png";
     const bool tiled = options.tiles_x > 1 || options.tiles_y > 1;
+    // The tiles, .mtl and texture go in place together once all are written.
+    platform::staged_files files;
     for (std::uint32_t j = 0; j < options.tiles_y; ++j)
         for (std::uint32_t i = 0; i < options.tiles_x; ++i) {
             const std::string file = tiled ? tile_path(path, i, j) : path;
@@ -111,7 +113,7 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
                        " samples";
             }
             const std::string reason = write_file(
-                file,
+                files, file,
                 [&](platform::file &out) {
                     switch (format) {
                     case exchange_format::obj:
@@ -127,22 +129,25 @@ std::string export_mesh(const export_grid &grid, exchange_format format, const s
                 return reason;
         }
     if (format != exchange_format::obj || !textured)
-        return {};
+        return files.commit(failed);
     failed = image;
     if (std::string reason = encoded(); !reason.empty())
         return reason;
     const std::string texture_name = std::filesystem::path(image).filename().string();
     if (std::string reason = write_file(
-            stem + ".mtl", [&](platform::file &out) { return write_mtl(out, texture_name); }, failed);
+            files, stem + ".mtl", [&](platform::file &out) { return write_mtl(out, texture_name); }, failed);
         !reason.empty())
         return reason;
-    return write_file(
-        image,
-        [&](platform::file &out) {
-            errno = 0;
-            return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
-        },
-        failed);
+    if (std::string reason = write_file(
+            files, image,
+            [&](platform::file &out) {
+                errno = 0;
+                return out.write_all(png.data(), png.size()) ? std::string() : platform::describe_error(errno);
+            },
+            failed);
+        !reason.empty())
+        return reason;
+    return files.commit(failed);
 }
 
 } // namespace terrainutil

@@ -217,14 +217,18 @@ bool export_map(const heightfield &hf, map_kind kind, const std::string &path, c
             (options.tiles_y > 1 && grid.samples.height <= options.tiles_y))
             reason = "the tiles need more samples than the export's " + std::to_string(grid.samples.width) + " x " +
                      std::to_string(grid.samples.height);
+        // The tiles go in place together once all are written.
+        platform::staged_files tiles;
         for (std::uint32_t j = 0; j < options.tiles_y && reason.empty(); ++j)
             for (std::uint32_t i = 0; i < options.tiles_x && reason.empty(); ++i) {
                 failed = tiled ? tile_path(path, i, j) : path;
-                reason = platform::write_beside_then_rename(failed, [&](platform::file &out) {
+                reason = tiles.write(failed, [&](platform::file &out) {
                     return write_map(out, kind, s, options, tile_of(grid.samples.width, options.tiles_x, i),
                                      tile_of(grid.samples.height, options.tiles_y, j));
                 });
             }
+        if (reason.empty())
+            reason = tiles.commit(failed);
     } catch (const std::bad_alloc &) {
         reason = "not enough memory for the map";
     }

@@ -89,6 +89,50 @@ TEST_F(cli_test, FailedExportExitsWithTwoAndNamesTheFile)
     EXPECT_TRUE(entries().empty());
 }
 
+// A tiled export that fails at its last tile (a folder in the way of its
+// name) puts none of its tiles in place: those of the export before stay as
+// they were, and nothing is left beside them.
+TEST_F(cli_test, TiledExportFailingAtALaterTileLeavesTheOldTilesAsTheyWere)
+{
+    write_file(at("hills.ts"), hills_script);
+    struct tiled {
+        std::vector<std::string> output;
+        const char *stem, *extension;
+    };
+    for (const tiled &t : std::vector<tiled>{
+             {{"--export", "t.r16"}, "t", ".r16"},
+             {{"--export", "t.png"}, "t", ".png"},
+             {{"--export", "t.obj"}, "t", ".obj"},
+             {{"--export", "t.stl"}, "t", ".stl"},
+             {{"--normal-map", "n.png"}, "n", ".png"},
+             {{"--slope-map", "s.png"}, "s", ".png"},
+         }) {
+        SCOPED_TRACE(t.output[1]);
+        std::vector<std::string> args{"--quiet", "--seed", "3", "--size", "64", "--tiles", "2x2"};
+        args.insert(args.end(), t.output.begin(), t.output.end());
+        ASSERT_EQ(run(args).status, 0);
+        const std::string blocked = std::string(t.stem) + "_x1_y1" + t.extension;
+        std::filesystem::remove(at(blocked));
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const std::string &name : entries())
+            before.emplace_back(name, read_file(at(name)));
+        std::filesystem::create_directory(at(blocked));
+
+        args.push_back("hills.ts");
+        const cli_result result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(blocked + ": "), std::string::npos) << result.err;
+        std::filesystem::remove(at(blocked));
+        std::vector<std::pair<std::string, std::string>> after;
+        for (const std::string &name : entries())
+            after.emplace_back(name, read_file(at(name)));
+        EXPECT_EQ(after, before);
+        for (const std::string &name : entries())
+            if (name != "hills.ts")
+                std::filesystem::remove(at(name));
+    }
+}
+
 TEST_F(cli_test, HelpNamesTheExchangeOptionsAndTheInterrupt)
 {
     const cli_result result = run({"--help"});

@@ -212,4 +212,25 @@ TEST_F(terrain_maps_test, ImpossibleMapOptionsAreRefused)
     }
 }
 
+// Maps and the 3D render are PNG files whatever they are called: another
+// extension is refused in one line before any script line runs.
+TEST_F(terrain_maps_test, OutputsThatArePngMustBeNamedSo)
+{
+    write_file(at("prints.ts"), "apply\n");
+    for (const char *option : {"--normal-map", "--slope-map", "--splat-map", "--png-3d"})
+        for (const char *name : {"x.jpg", "x", "x.png.tif"}) {
+            SCOPED_TRACE(std::string(option) + " " + name);
+            const cli_result result = maps({option, name, "prints.ts"});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, std::string("vellacor-cli: cannot write ") + name + ": " + option +
+                                      " writes a PNG, whose name ends in .png\n");
+            EXPECT_FALSE(std::filesystem::exists(at(name)));
+        }
+    // Any case of the extension will do.
+    const cli_result upper = maps({"--slope-map", "s.PNG"});
+    EXPECT_EQ(upper.status, 0) << upper.err;
+    EXPECT_TRUE(std::filesystem::exists(at("s.PNG")));
+}
+
 } // namespace

@@ -105,6 +105,26 @@ def test_a_bad_name_raises_with_the_programs_message_and_changes_nothing(folder,
     assert np.array_equal(terrain.heights, before)
 
 
+@pytest.mark.parametrize(
+    "options, message",
+    [
+        ({"export_size": 1}, 'export_size needs a whole number from 2 to 16385, not "1"'),
+        ({"bogus": 3}, 'unknown keyword "bogus"'),
+        ({"tiles": (0, 2)}, 'tiles needs NxM, two whole numbers from 1 to 1024, not "0x2"'),
+        ({"big_endian": True}, "big_endian needs an .r16 export"),
+        ({"directx": True}, "directx needs normal_map"),
+        ({"flip_y": 1}, "flip_y is True or False"),
+        ({"z_scale": True}, "z_scale needs a value"),
+        ({"export-size": 9}, 'unknown keyword "export-size"'),
+    ],
+)
+def test_export_refusals_name_the_keyword_and_write_nothing(folder, options, message):
+    with pytest.raises(vellacor.Error) as raised:
+        vellacor.Terrain(size=64).export("out.png", **options)
+    assert str(raised.value) == message
+    assert not (folder / "out.png").exists()
+
+
 def test_values_are_typed_as_the_property_is():
     # An int for a float property is that float, a float for an int property that int.
     results = []
