@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QWheelEvent>
 
@@ -188,12 +189,15 @@ TEST_F(Window3d, ARunsCopyStaysAsItWasWhileItIsShown)
         << "no copy of the run was shown";
     const terrainutil::heightfield *shown = &terrain().heights();
     const terrainutil::heightfield seen = *shown;
+    // Copies come between sweeps, which take seconds in sanitizer builds.
     bool replaced = false;
-    for (int i = 0; i < 100 && !replaced && window.cancel_action->isEnabled(); ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!replaced && waited.elapsed() < 60000 && window.cancel_action->isEnabled()) {
         QTest::qWait(50);
         replaced = &terrain().heights() != shown;
         if (!replaced) {
-            EXPECT_TRUE(same_heights(*shown, seen)) << "after " << i * 50 << " ms";
+            EXPECT_TRUE(same_heights(*shown, seen)) << "after " << waited.elapsed() << " ms";
         }
     }
     EXPECT_TRUE(replaced) << "a later copy took its place";
