@@ -1,5 +1,7 @@
 #include "toolbar/palette_content.h"
 
+#include "terrain/sculpt/brush.h"
+#include "terrain/sculpt/mask.h"
 #include "terrain/tools/collagen_builder.h"
 #include "terrain/tools/collagen_peak_builder.h"
 #include "terrain/tools/droplet_erode.h"
@@ -21,10 +23,15 @@ namespace
 constexpr const char *own_icon = "./images/cf-peak-builder.png";
 constexpr const char *shared_icon = "./images/cf-builder.png";
 
-// The rows come from the tool's own property table.
+// The rows come from the object's own property table.
+tool_row listed(const char *label, const terraintool::tool_description &d, const char *icon)
+{
+    return {label, d.script_name, icon, d.palette};
+}
+
 tool_row listed(const char *label, const char *script_name, const char *icon)
 {
-    return {label, script_name, icon, terraintool::description_of(script_name).palette};
+    return listed(label, terraintool::description_of(script_name), icon);
 }
 
 } // namespace
@@ -43,6 +50,8 @@ const std::vector<tool_row> &palette_content()
         listed("hydraulic erode (global)", hydraulic_erode::script_name, shared_icon),
         listed("thermal erode (global)", thermal_erode::script_name, shared_icon),
         listed("droplet erode (global)", droplet_erode::script_name, shared_icon),
+        listed("sculpt brush", terrainutil::brush::properties().description(), shared_icon),
+        listed("sculpt mask", terrainutil::mask::properties().description(), shared_icon),
     };
     return content;
 }

@@ -16,7 +16,8 @@ struct tool_row {
     std::vector<terraintool::palette_row> properties;
 };
 
-// The seven tools in the palette's order, then the erosion models added to them.
+// The seven tools in the palette's order, then the erosion models added to
+// them, then the sculpting brush and mask.
 const std::vector<tool_row> &palette_content();
 
 } // namespace v_toolbar

@@ -44,6 +44,10 @@ working_set::working_set(point_capture_target &view, terrainscript::script_objec
     refresh_op = std::make_unique<refreshbmpview_op>(&view);
     e.register_op(refreshbmpview_keyword, refresh_op.get());
     list_op = std::make_unique<terrainscript::list_op>([](const std::string &object, const std::string &property) {
+        if (object == terrainutil::brush::script_name)
+            return terraintool::property_range(terrainutil::brush::properties().description(), property);
+        if (object == terrainutil::mask::script_name)
+            return terraintool::property_range(terrainutil::mask::properties().description(), property);
         return terraintool::property_range(object, property);
     });
     e.register_op(list_keyword, list_op.get());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "terrain/sculpt/stroke_path.h"
+#include "terrain/tools/property_ranges.h"
 #include "terrain/tools/run_guards.h"
 
 namespace terrainutil
@@ -22,12 +23,12 @@ constexpr mode_name modes[] = {{"raise", brush_mode::raise},
                                {"flatten", brush_mode::flatten},
                                {"erode", brush_mode::erode}};
 
-std::string mode_list()
+std::vector<const char *> mode_names()
 {
-    std::string text;
+    std::vector<const char *> names;
     for (const mode_name &m : modes)
-        text += std::string(text.empty() ? "" : ", ") + "\"" + m.name + "\"";
-    return text;
+        names.push_back(m.name);
+    return names;
 }
 
 } // namespace
@@ -47,13 +48,18 @@ const terraintool::property_table<brush> &brush::properties()
     using object = brush;
     static const terraintool::property_table<object> table{
         {
-            {"mode", &object::mode, "raise"},
+            {"mode", &object::mode, "raise", mode_names()},
             {"radius", &object::radius, 24.0f},
             {"strength", &object::strength, 0.5f},
             {"spacing", &object::spacing, 0.25f},
             {"hardness", &object::hardness, 0.5f},
         },
-        {},
+        {
+            terraintool::slider_row(&object::radius, 1, 10240, 0.1f),
+            terraintool::slider_row(&object::strength, 0, 1000, 0.01f),
+            terraintool::slider_row(&object::spacing, 1, 200, 0.01f),
+            terraintool::slider_row(&object::hardness, 0, 100, 0.01f),
+        },
     };
     return table;
 }
@@ -72,7 +78,7 @@ std::string brush::refusal(const std::vector<platform::point> &points) const
 {
     brush_mode m;
     if (!mode_of(mode, m))
-        return "mode must be one of " + mode_list();
+        return "mode must be one of " + terraintool::choices_text(mode_names());
     if (!(radius > 0.0f && radius <= largest_radius))
         return "radius must be above 0 and at most " + terraintool::limit_text(largest_radius);
     if (!std::isfinite(strength))

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "terrain/sculpt/dab.h"
+#include "terrain/tools/property_ranges.h"
 
 namespace terrainutil
 {
@@ -13,7 +14,11 @@ namespace terrainutil
 namespace
 {
 
-constexpr const char *sources[] = {"none", "painted", "height", "slope"};
+const std::vector<const char *> &sources()
+{
+    static const std::vector<const char *> names{"none", "painted", "height", "slope"};
+    return names;
+}
 
 std::uint32_t wrap(std::int64_t v, std::uint32_t size)
 {
@@ -36,13 +41,18 @@ const terraintool::property_table<mask> &mask::properties()
     using object = mask;
     static const terraintool::property_table<object> table{
         {
-            {"source", &object::source, "none"},
+            {"source", &object::source, "none", sources()},
             {"low", &object::low, 0.0f},
             {"high", &object::high, 1023.0f},
             {"softness", &object::softness, 0.0f},
             {"invert", &object::invert, false},
         },
-        {},
+        {
+            // Heights and slopes in degrees alike.
+            terraintool::slider_row(&object::low, -200000, 200000, 0.01f),
+            terraintool::slider_row(&object::high, -200000, 200000, 0.01f),
+            terraintool::slider_row(&object::softness, 0, 100000, 0.01f),
+        },
     };
     return table;
 }
@@ -65,8 +75,8 @@ bool mask::active() const
 
 std::string mask::refusal() const
 {
-    if (std::find(std::begin(sources), std::end(sources), source) == std::end(sources))
-        return "mask source must be one of \"none\", \"painted\", \"height\", \"slope\"";
+    if (std::find_if(sources().begin(), sources().end(), [&](const char *s) { return source == s; }) == sources().end())
+        return "mask source must be one of " + terraintool::choices_text(sources());
     if (std::isnan(low) || std::isnan(high) || std::isnan(softness))
         return "mask low, high and softness must be numbers";
     return {};

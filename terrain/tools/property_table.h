@@ -39,8 +39,8 @@ template <class Tool> struct tool_property {
         : name(name), field(field), default_value(value), start_value(value)
     {
     }
-    tool_property(const char *name, std::string Tool::*field, const char *value)
-        : name(name), field(field), default_value(value), start_value(value)
+    tool_property(const char *name, std::string Tool::*field, const char *value, std::vector<const char *> choices = {})
+        : name(name), field(field), default_value(value), start_value(value), choices(std::move(choices))
     {
     }
     tool_property(const char *name, bool Tool::*field, bool value)
@@ -52,6 +52,7 @@ template <class Tool> struct tool_property {
     field_type field;
     value_type default_value;
     value_type start_value;
+    std::vector<const char *> choices; // for a string with fixed values
 };
 
 // A palette row before its fields are turned into property names.
@@ -98,7 +99,7 @@ template <class Tool> class property_table
             read_order_ = fields;
         description_.script_name = Tool::script_name;
         for (const auto &p : properties_)
-            description_.properties.push_back({p.name, type_of(p.field)});
+            description_.properties.push_back({p.name, type_of(p.field), p.choices});
         for (const auto &entry : palette)
             description_.palette.push_back(row_of(entry));
         if (!std::is_permutation(read_order_.begin(), read_order_.end(), fields.begin(), fields.end()))

@@ -23,7 +23,7 @@ const property_table<rain_erode> &rain_erode::properties()
             // runs with it, which scripts see, so it stays.
             {"slough", &tool::slough, 0.1f, 0.01f},
             {"slough-width", &tool::slough_width, 1.5f},
-            {"schedule", &tool::schedule, sequential_schedule},
+            {"schedule", &tool::schedule, sequential_schedule, {sequential_schedule, tiled_schedule}},
         },
         {
             slider_row(&tool::slough_width, 1, 3000, 0.01f),

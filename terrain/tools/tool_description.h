@@ -13,6 +13,7 @@ enum class property_type { int_value, float_value, string_value, bool_value };
 struct property_info {
     const char *name;
     property_type type;
+    std::vector<const char *> choices; // the values a string takes; empty: any
 };
 
 // A tool's working value of one property: what its next run uses, which is

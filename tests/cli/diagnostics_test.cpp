@@ -66,6 +66,25 @@ TEST_F(cli_test, ListNamesTheObjectsAndAnObjectsProperties)
         << result.out;
 }
 
+TEST_F(cli_test, ListNamesTheValuesOfStringsAndTheSlidersRangesOfTheBrushAndTheMask)
+{
+    const cli_result result = run({"--quiet"}, "list \"brush\"\nlist \"mask\"\nlist \"hydraulic-erode\"\n");
+    EXPECT_EQ(result.status, 0);
+    for (const char *line : {
+             "brush:\n  \"hardness\" = 0.5  float, default 0.5, range 0.0 to 1.0\n",
+             "  \"radius\" = 24.0   float, default 24.0, range 0.1 to 1024.0\n",
+             "  \"spacing\" = 0.25  float, default 0.25, range 0.01 to 2.0\n",
+             "  \"mode\" = \"raise\"  string, default \"raise\", one of \"raise\", \"lower\", \"smooth\", "
+             "\"flatten\", \"erode\"\n",
+             "  \"high\" = 1023.0    float, default 1023.0, range -2000.0 to 2000.0\n",
+             "  \"source\" = \"none\"  string, default \"none\", one of \"none\", \"painted\", \"height\", "
+             "\"slope\"\n",
+             "  \"invert\" = no      boolean, default no\n",
+             "  \"rain\" = 0.01           float, default 0.01, range 0.0001 to 0.1\n",
+         })
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+}
+
 // Runs vellacor-cli with a terminal as standard input that delivers `typed`
 // and then the end of input; standard output and error go to files.
 cli_result run_from_terminal(const std::filesystem::path &dir, const std::string &typed)

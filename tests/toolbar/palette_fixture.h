@@ -68,7 +68,12 @@ class palette_test : public ::testing::Test
         return nullptr;
     }
 
-    QPoint centre_of(QTreeWidgetItem *item) { return list().visualItemRect(item).center(); }
+    // Scrolled into view first, as a user scrolls to a row below the palette's edge.
+    QPoint centre_of(QTreeWidgetItem *item)
+    {
+        list().scrollToItem(item);
+        return list().visualItemRect(item).center();
+    }
 
     void click(QTreeWidgetItem *item) { QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, centre_of(item)); }
 

@@ -32,8 +32,8 @@ TEST_F(ThreadedPalette, StartsHiddenWithTheSevenToolsFoldedAndNothingSelected)
               (std::vector<std::string>{"collagen/faulting (peak)", "collagen/faulting (global)", "ridge erode",
                                         "ridge deposit", "rain erode (global)", "fractal landscape generation",
                                         "fractal ridge deposit", "hydraulic erode (global)", "thermal erode (global)",
-                                        "droplet erode (global)"}));
-    const std::vector<int> rows{5, 3, 6, 6, 3, 4, 8, 6, 3, 8};
+                                        "droplet erode (global)", "sculpt brush", "sculpt mask"}));
+    const std::vector<int> rows{5, 3, 6, 6, 3, 4, 8, 6, 3, 8, 4, 3};
     for (int i = 0; i < list().topLevelItemCount(); ++i) {
         EXPECT_FALSE(list().topLevelItem(i)->isExpanded()) << i;
         EXPECT_EQ(list().topLevelItem(i)->childCount(), rows[std::size_t(i)]) << i;
@@ -103,10 +103,13 @@ TEST_F(ThreadedPalette, ListsEveryToolsPropertyRowsInOrderWithTheirSliderRanges)
         {whole("num-droplets", 1, 5000000), whole("lifetime", 1, 64), whole("radius", 1, 8),
          real("inertia", 0, 100, 0.01f), real("capacity", 1, 10000, 0.01f), real("erosion", 1, 100, 0.01f),
          real("deposition", 1, 100, 0.01f), real("evaporation", 1, 1000, 0.001f)},
+        {real("radius", 1, 10240, 0.1f), real("strength", 0, 1000, 0.01f), real("spacing", 1, 200, 0.01f),
+         real("hardness", 0, 100, 0.01f)},
+        {real("low", -200000, 200000, 0.01f), real("high", -200000, 200000, 0.01f), real("softness", 0, 100000, 0.01f)},
     };
     const std::vector<std::string> names{"cf-peak-builder", "cf-builder",      "ridge-erode",     "ridge-deposit",
                                          "rain-erode",      "fractal-builder", "fractal-deposit", "hydraulic-erode",
-                                         "thermal-erode",   "droplet-erode"};
+                                         "thermal-erode",   "droplet-erode",   "brush",           "mask"};
     ASSERT_EQ(list().topLevelItemCount(), int(expected.size()));
     for (int i = 0; i < list().topLevelItemCount(); ++i) {
         auto *button = static_cast<v_gui::cmndButton *>(list().topLevelItem(i));

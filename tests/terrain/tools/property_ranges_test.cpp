@@ -19,6 +19,12 @@ TEST(PropertyRanges, AreThePaletteSlidersInPropertyUnits)
         {"cf-builder", "num-iterations", "range 1 to 50000"},
         {"ridge-erode", "erosion-percent", "range 0.001 to 1.0"},
         {"fractal-builder", "maximum-change", "range 0.01 to 500.0"},
+        // The limits the rows mean, not the float products 0.099999994 and 1.02399993.
+        {"hydraulic-erode", "rain", "range 0.0001 to 0.1"},
+        {"thermal-erode", "talus-angle", "range 0.01 to 89.0"},
+        {"droplet-erode", "inertia", "range 0.0 to 1.0"},
+        // A string with fixed values names them.
+        {"rain-erode", "schedule", "one of \"sequential\", \"tiled\""},
         // A point's coordinates have no slider; nor has what is not a property.
         {"ridge-erode", "start-x", ""},
         {"cf-builder", "peak-size", ""},
