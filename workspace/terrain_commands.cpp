@@ -172,7 +172,10 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         }
         e.printf("importing heightmap from: %s\n", file_name_of(path).c_str());
         warn_if_changed(e, "import", path, args);
-        report(e, "import", range ? actions_.import_heightmap(path, *range) : actions_.import_heightmap(path));
+        const action_result imported =
+            range ? actions_.import_heightmap(path, *range) : actions_.import_heightmap(path);
+        if (report(e, "import", imported) && !imported.note.empty())
+            e.printf("%s: %s\n", reporter("import").c_str(), imported.note.c_str());
         changed();
     });
     add("export", export_usage, [this](terrainscript::engine &e, std::string &args) {
