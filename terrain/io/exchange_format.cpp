@@ -232,8 +232,9 @@ std::string samples_for(const heightfield &hf, const export_options &options, ex
     try {
         grid = make_export_grid(hf, options);
     } catch (const std::bad_alloc &) {
-        return "not enough memory for " + std::to_string(options.size.value_or(hf.width())) + " x " +
-               std::to_string(options.size.value_or(hf.height())) + " samples";
+        const export_shape shape = export_shape_for(hf.width(), hf.height(), options);
+        return "not enough memory for " + std::to_string(shape.width) + " x " + std::to_string(shape.height) +
+               " samples";
     }
     // Every tile holds at least two samples each way.
     if ((options.tiles_x > 1 && samples.width <= options.tiles_x) ||
