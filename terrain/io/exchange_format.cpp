@@ -99,7 +99,8 @@ std::string leave_out_repeated_edges(float_grid &grid)
     if (!across && !down)
         return {};
     const std::uint32_t width = grid.width - (across ? 1 : 0), height = grid.height - (down ? 1 : 0);
-    for (std::size_t y = 0; y < height; ++y) {
+    // Each row moves towards the front, the first stays where it is.
+    for (std::size_t y = 1; y < height; ++y) {
         const auto row = grid.heights.begin() + std::ptrdiff_t(y * grid.width);
         std::copy(row, row + width, grid.heights.begin() + std::ptrdiff_t(y * width));
     }
