@@ -119,10 +119,15 @@ int run(const cli::options &options, v_gui::script_reader &scripts, std::ostream
     };
     if (!options.open.empty() && refused(actions.open(options.open)))
         return exit_refused;
-    if (!options.import_file.empty() &&
-        refused(options.import_range ? actions.import_heightmap(options.import_file, *options.import_range)
-                                     : actions.import_heightmap(options.import_file)))
-        return exit_refused;
+    if (!options.import_file.empty()) {
+        const v_gui::action_result imported = options.import_range
+                                                  ? actions.import_heightmap(options.import_file, *options.import_range)
+                                                  : actions.import_heightmap(options.import_file);
+        if (refused(imported))
+            return exit_refused;
+        if (!imported.note.empty())
+            report(errors, "import: " + imported.note);
+    }
 
     int status = EXIT_SUCCESS;
     terrainscript::engine &engine = *terrainscript::scriptengine();

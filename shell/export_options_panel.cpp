@@ -55,12 +55,13 @@ exportOptionsPanel::exportOptionsPanel(QWidget *parent) : QDialog(parent)
 
     samples = new QGroupBox("Samples");
     samples_rows = new QFormLayout(samples);
-    size_check = new QCheckBox("N × N samples:");
+    size_check = new QCheckBox("N samples on the longer side:");
     size = new QSpinBox;
     size->setRange(2, largest_export_side);
     size->setValue(1025);
     size->setToolTip("2^k + 1 (1025, 2049, 4097) repeats the first row and column at the end;\n"
-                     "other sizes (1009, 2017, 4033) resample the wrapping terrain");
+                     "other sizes (1009, 2017, 4033) resample the wrapping terrain;\n"
+                     "the shorter side keeps the terrain's proportions (2048 x 1024 at 1025 gives 1025 x 513)");
     samples_rows->addRow("Export size", checked_field(size_check, size));
     flip_y = new QCheckBox("Rows, and tiles, from the bottom up");
     samples_rows->addRow("Flip Y", flip_y);

@@ -73,16 +73,26 @@ action_result terrain_actions::save(const std::string &path) const
 
 action_result terrain_actions::import_heightmap(const std::string &path)
 {
-    return record("import " + file_name_of(path), history_ ? file_step_lines("import", path) : "",
-                  [&](std::string &error) { return terrainutil::import_heightmap(*set_.hf, path, error); });
+    return import_noting(path, std::nullopt, history_ ? file_step_lines("import", path) : "");
 }
 
 action_result terrain_actions::import_heightmap(const std::string &path, const terrainutil::import_range &range)
 {
     const std::string options = "range " + double_text(range.lowest) + "," + double_text(range.highest);
-    return record(
-        "import " + file_name_of(path), history_ ? file_step_lines("import", path, options) : "",
-        [&](std::string &error) { return terrainutil::import_heightmap_in_range(*set_.hf, path, range, error); });
+    return import_noting(path, range, history_ ? file_step_lines("import", path, options) : "");
+}
+
+action_result terrain_actions::import_noting(const std::string &path,
+                                             const std::optional<terrainutil::import_range> &range,
+                                             const std::string &lines)
+{
+    std::string note;
+    action_result result = record("import " + file_name_of(path), lines, [&](std::string &error) {
+        return terrainutil::import_heightmap_noting(*set_.hf, path, range, error, note);
+    });
+    if (result.done)
+        result.note = std::move(note);
+    return result;
 }
 
 export_result terrain_actions::export_heightmap(const std::string &path) const
@@ -125,7 +135,7 @@ action_result terrain_actions::export_image(const std::string &path) const
     try {
         shaded.emplace(shaded_image());
     } catch (const std::bad_alloc &) {
-        return {false, no_room_for_image(path)};
+        return {false, no_room_for_image(path), {}};
     }
     return export_image(std::move(*shaded), path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/image_buffer.h"
@@ -17,6 +18,9 @@ namespace v_gui
 struct action_result {
     bool done = false;
     std::string error;
+    // One line worth telling although it succeeded (an import that left out
+    // an engine size's repeated edge), else empty.
+    std::string note;
 };
 
 struct export_result : action_result {
@@ -81,6 +85,9 @@ class terrain_actions
     // `lines` repeat.
     action_result record(const std::string &step, const std::string &lines,
                          const std::function<bool(std::string &error)> &change);
+    // An import with `range`, or the default one when empty, as the step `lines` repeat.
+    action_result import_noting(const std::string &path, const std::optional<terrainutil::import_range> &range,
+                                const std::string &lines);
 
     working_set &set_;
     edit_history *history_;

@@ -63,7 +63,9 @@ const char *const save_usage = "usage: save \"path\"\n\n  save writes the terrai
 const char *const import_usage =
     "usage: import \"path\" [range LO,HI]\n\n  import reads the heightmap of another program, by the file's extension: "
     ".png (8 or 16-bit grey), .r16, .r32, .pgm, .exr or .tif.  range maps a 16-bit file's 0 to 65535 onto LO to HI, "
-    "the heights its export named, instead of 0 to 1023.  A comment \"# crc32 XXXXXXXX\" after the path warns when "
+    "the heights its export named, instead of 0 to 1023.  A side of 2^k + 1 from 33 to 16385, as engines take "
+    "heightmaps, leaves out its last row or column, which repeats the first.  A comment \"# crc32 XXXXXXXX\" after the "
+    "path warns when "
     "the file has changed.\n\nsee export, open\n";
 const char *const export_usage =
     "usage: export \"path\" [option ...]\n\n  export writes the terrain for another program, by the file's "
@@ -172,7 +174,10 @@ terrain_commands::terrain_commands(working_set &set, edit_history &history, comm
         }
         e.printf("importing heightmap from: %s\n", file_name_of(path).c_str());
         warn_if_changed(e, "import", path, args);
-        report(e, "import", range ? actions_.import_heightmap(path, *range) : actions_.import_heightmap(path));
+        const action_result imported =
+            range ? actions_.import_heightmap(path, *range) : actions_.import_heightmap(path);
+        if (report(e, "import", imported) && !imported.note.empty())
+            e.printf("%s: %s\n", reporter("import").c_str(), imported.note.c_str());
         changed();
     });
     add("export", export_usage, [this](terrainscript::engine &e, std::string &args) {

@@ -182,7 +182,8 @@ std::string read_exr(platform::file &in, float_grid &grid)
         const Imath::Box2i window = header.dataWindow();
         const std::int64_t width = std::int64_t(window.max.x) - window.min.x + 1;
         const std::int64_t height = std::int64_t(window.max.y) - window.min.y + 1;
-        if (width < 1 || height < 1 || !valid_size(std::uint32_t(width)) || !valid_size(std::uint32_t(height)))
+        if (width < 1 || height < 1 || !importable_side(std::uint32_t(width)) ||
+            !importable_side(std::uint32_t(height)))
             return size_reason(std::uint32_t(width), std::uint32_t(height));
         // A tiled file is read through a cache of a row of tiles: tiles far
         // larger than the image could make it cost far more than the map.

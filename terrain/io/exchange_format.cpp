@@ -91,8 +91,33 @@ std::string read_floats(exchange_format format, platform::file &in, float_grid &
     return reason;
 }
 
+// An engine side's last row or column repeats its first: it is left out, and
+// the line returned says so.
+std::string leave_out_repeated_edges(float_grid &grid)
+{
+    const bool across = engine_side(grid.width), down = engine_side(grid.height);
+    if (!across && !down)
+        return {};
+    const std::uint32_t width = grid.width - (across ? 1 : 0), height = grid.height - (down ? 1 : 0);
+    // Each row moves towards the front, the first stays where it is.
+    for (std::size_t y = 1; y < height; ++y) {
+        const auto row = grid.heights.begin() + std::ptrdiff_t(y * grid.width);
+        std::copy(row, row + width, grid.heights.begin() + std::ptrdiff_t(y * width));
+    }
+    grid.heights.resize(std::size_t(width) * height);
+    const std::string note = std::to_string(grid.width) + "x" + std::to_string(grid.height) +
+                             " is an engine size; its last " +
+                             (across && down ? "row and column were"
+                              : across       ? "column was"
+                                             : "row was") +
+                             " left out";
+    grid.width = width;
+    grid.height = height;
+    return note;
+}
+
 std::string read_as(exchange_format format, platform::file &in, const std::function<float(std::uint16_t)> &to_height,
-                    heightfield &hf)
+                    heightfield &hf, std::string &note)
 {
     float_grid grid;
     if (holds_floats(format)) {
@@ -110,6 +135,7 @@ std::string read_as(exchange_format format, platform::file &in, const std::funct
         grid.heights.resize(samples.samples.size());
         std::transform(samples.samples.begin(), samples.samples.end(), grid.heights.begin(), to_height);
     }
+    note = leave_out_repeated_edges(grid);
     hf.assign(grid.width, grid.height, std::move(grid.heights));
     hf.dirty = true;
     return {};
@@ -207,8 +233,9 @@ std::string samples_for(const heightfield &hf, const export_options &options, ex
     try {
         grid = make_export_grid(hf, options);
     } catch (const std::bad_alloc &) {
-        return "not enough memory for " + std::to_string(options.size.value_or(hf.width())) + " x " +
-               std::to_string(options.size.value_or(hf.height())) + " samples";
+        const export_shape shape = export_shape_for(hf.width(), hf.height(), options);
+        return "not enough memory for " + std::to_string(shape.width) + " x " + std::to_string(shape.height) +
+               " samples";
     }
     // Every tile holds at least two samples each way.
     if ((options.tiles_x > 1 && samples.width <= options.tiles_x) ||
@@ -296,8 +323,9 @@ float to_height(std::uint16_t v)
 }
 
 bool import_with(heightfield &hf, const std::string &path, const std::function<float(std::uint16_t)> &to_height,
-                 std::string &error)
+                 std::string &error, std::string &note)
 {
+    note.clear();
     const std::optional<exchange_format> format = exchange_format_of(path);
     std::string reason;
     if (!format) {
@@ -309,7 +337,7 @@ bool import_with(heightfield &hf, const std::string &path, const std::function<f
         try {
             reason = platform::open_regular_file(path, in);
             if (reason.empty())
-                reason = read_as(*format, in, to_height, hf);
+                reason = read_as(*format, in, to_height, hf, note);
         } catch (const std::bad_alloc &) {
             reason = "not enough memory";
         }
@@ -319,19 +347,33 @@ bool import_with(heightfield &hf, const std::string &path, const std::function<f
     return reason.empty();
 }
 
+float in_range(std::uint16_t v, const import_range &range)
+{
+    return static_cast<float>(range.lowest + double(v) * (range.highest - range.lowest) / 65535.0);
+}
+
 } // namespace
 
 bool import_heightmap(heightfield &hf, const std::string &path, std::string &error)
 {
-    return import_with(hf, path, to_height, error);
+    std::string note;
+    return import_with(hf, path, to_height, error, note);
 }
 
 bool import_heightmap_in_range(heightfield &hf, const std::string &path, const import_range &range, std::string &error)
 {
-    const double span = range.highest - range.lowest;
+    std::string note;
     return import_with(
-        hf, path, [&](std::uint16_t v) { return static_cast<float>(range.lowest + double(v) * span / 65535.0); },
-        error);
+        hf, path, [&](std::uint16_t v) { return in_range(v, range); }, error, note);
+}
+
+bool import_heightmap_noting(heightfield &hf, const std::string &path, const std::optional<import_range> &range,
+                             std::string &error, std::string &note)
+{
+    if (!range)
+        return import_with(hf, path, to_height, error, note);
+    return import_with(
+        hf, path, [&](std::uint16_t v) { return in_range(v, *range); }, error, note);
 }
 
 } // namespace terrainutil

@@ -25,7 +25,8 @@ namespace terrainutil
 //   .glb  binary glTF 2.0 with the shaded image embedded
 // Rows run top to bottom, sample (x, y) at x + width * y. A headerless file is
 // square and its side comes from its length. Every size is a power of two from
-// 1 to 16384, as in the heightmap file; PNG and PGM may be non-square.
+// 1 to 16384, as in the heightmap file, or an engine's 2^k + 1 on import; all
+// but the headerless formats may be non-square.
 enum class exchange_format { png, r16, r32, pgm, exr, tif, obj, stl, glb };
 
 // .r32, .exr and .tif hold every height bit for bit.
@@ -93,5 +94,13 @@ bool import_heightmap(heightfield &hf, const std::string &path, std::string &err
 // (highest - lowest) / 65535.0): the range an export printed brings its
 // heights back to within one step.
 bool import_heightmap_in_range(heightfield &hf, const std::string &path, const import_range &range, std::string &error);
+
+// As import_heightmap_in_range, or import_heightmap when `range` is empty.
+// A side of 2^k + 1 (engine_side, map_size.h) is an engine's: its last row or
+// column repeats the first and is left out, and `note` says so in one line,
+// "1025x1025 is an engine size; its last row and column were left out"; else
+// it is cleared.
+bool import_heightmap_noting(heightfield &hf, const std::string &path, const std::optional<import_range> &range,
+                             std::string &error, std::string &note);
 
 } // namespace terrainutil

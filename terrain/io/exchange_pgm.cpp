@@ -93,7 +93,7 @@ std::string read_pgm(platform::file &in, grid16 &grid)
         return "the PGM header is malformed";
     if (maxval != 65535)
         return "the PGM maxval is " + std::to_string(maxval) + ", not 65535 (16-bit samples)";
-    if (!valid_size(width) || !valid_size(height))
+    if (!importable_side(width) || !importable_side(height))
         return size_reason(width, height);
     const std::uint64_t needed = 2 * std::uint64_t(width) * height;
     if (std::uint64_t(length) - offset != needed)

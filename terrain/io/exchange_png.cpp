@@ -244,7 +244,7 @@ std::string read_png(platform::file &in, grid16 &grid)
     if (header.depth != 16 || header.colour != PNG_COLOR_TYPE_GRAY)
         return "the PNG is " + std::to_string(header.depth) + "-bit " + colour_name(header.colour) +
                ", not 16-bit greyscale";
-    if (!valid_size(header.width) || !valid_size(header.height))
+    if (!importable_side(header.width) || !importable_side(header.height))
         return size_reason(header.width, header.height);
 
     grid.width = header.width;

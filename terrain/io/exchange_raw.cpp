@@ -1,5 +1,6 @@
 #include <bit>
 #include <cerrno>
+#include <cmath>
 
 #include "terrain/io/exchange_codec.h"
 
@@ -21,12 +22,11 @@ std::string raw_side(platform::file &in, unsigned sample_bytes, std::uint32_t &s
     const off_t length = in.size();
     if (length < 0)
         return platform::describe_error(errno);
-    // n * n samples with n a power of two is a power of four.
+    // A length has one side n, if any: a power of two or an engine side.
     const std::uint64_t samples = std::uint64_t(length) / sample_bytes;
-    const bool square =
-        std::uint64_t(length) % sample_bytes == 0 && std::has_single_bit(samples) && std::countr_zero(samples) % 2 == 0;
-    const std::uint64_t n = square ? std::uint64_t(1) << std::countr_zero(samples) / 2 : 0;
-    if (n == 0 || n > largest_side)
+    const auto n = std::uint64_t(std::llround(std::sqrt(double(samples))));
+    if (std::uint64_t(length) % sample_bytes != 0 || n * n != samples || n > largest_side + 1 ||
+        !importable_side(std::uint32_t(n)))
         return "the file holds " + std::to_string(length) + " bytes, not " + std::to_string(sample_bytes) +
                " x n x n for a power of two n from 1 to " + std::to_string(largest_side);
     side = std::uint32_t(n);

@@ -151,7 +151,7 @@ std::string read_tiff(platform::file &in, float_grid &grid)
         return "only 32-bit float greyscale TIFF images are read";
     if (TIFFIsTiled(t))
         return "only TIFF images in strips are read, not in tiles";
-    if (!valid_size(width) || !valid_size(height))
+    if (!importable_side(width) || !importable_side(height))
         return size_reason(width, height);
     if (TIFFScanlineSize64(t) != std::uint64_t(width) * sizeof(float))
         return "the TIFF image's rows are not one float per sample";

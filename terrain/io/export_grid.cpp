@@ -47,43 +47,57 @@ std::vector<cubic_tap> taps(std::uint32_t count, double step, std::uint32_t peri
     return out;
 }
 
-double step_for(std::uint32_t source, std::uint32_t n)
-{
-    return double(source) / double(repeats_first_sample(n) ? n - 1 : n);
-}
-
 } // namespace
+
+export_shape export_shape_for(std::uint32_t width, std::uint32_t height, const export_options &options)
+{
+    if (!options.size)
+        return {width, height, width, height};
+    const std::uint32_t n = *options.size;
+    const bool repeats = repeats_first_sample(n);
+    const std::uint64_t longer = std::max(width, height), shorter = std::min(width, height);
+    const std::uint64_t period = repeats ? n - 1 : n;
+    // Powers of two divide exactly; other sizes round half up.
+    const auto other = std::uint32_t(std::max<std::uint64_t>(
+        1, repeats ? period * shorter / longer : (2 * period * shorter + longer) / (2 * longer)));
+    const auto longer_period = std::uint32_t(period);
+    const std::uint32_t period_x = width >= height ? longer_period : other,
+                        period_y = width >= height ? other : longer_period;
+    const std::uint32_t extra = repeats ? 1 : 0;
+    return {period_x + extra, period_y + extra, period_x, period_y};
+}
 
 export_grid make_export_grid(const heightfield &hf, const export_options &options)
 {
     export_grid out;
     const std::uint32_t w = hf.width(), h = hf.height();
     float_grid &grid = out.samples;
+    const export_shape shape = export_shape_for(w, h, options);
+    out.period_x = shape.period_x;
+    out.period_y = shape.period_y;
     if (!options.size) {
         grid.width = w;
         grid.height = h;
         grid.heights.assign(hf.data(), hf.data() + std::size_t(w) * h);
-        out.period_x = w;
-        out.period_y = h;
     } else {
-        const std::uint32_t n = *options.size;
-        out.step_x = step_for(w, n);
-        out.step_y = step_for(h, n);
-        out.period_x = out.period_y = repeats_first_sample(n) ? n - 1 : n;
+        const std::uint32_t nx = shape.width, ny = shape.height;
+        out.step_x = double(w) / double(shape.period_x);
+        out.step_y = double(h) / double(shape.period_y);
         // Across first, one terrain row at a time, then down.
-        const std::vector<cubic_tap> across = taps(n, out.step_x, w), down = taps(n, out.step_y, h);
-        std::vector<float> rows(std::size_t(n) * h);
+        const std::vector<cubic_tap> across = taps(nx, out.step_x, w), down = taps(ny, out.step_y, h);
+        std::vector<float> rows(std::size_t(nx) * h);
         for (std::uint32_t y = 0; y < h; ++y) {
             const float *row = hf.data() + std::size_t(y) * w;
-            for (std::uint32_t x = 0; x < n; ++x)
-                rows[std::size_t(y) * n + x] = cubic(across[x], w, [&](std::uint32_t i) { return row[i]; });
+            for (std::uint32_t x = 0; x < nx; ++x)
+                rows[std::size_t(y) * nx + x] = cubic(across[x], w, [&](std::uint32_t i) { return row[i]; });
         }
-        grid.width = grid.height = n;
-        grid.heights.resize(std::size_t(n) * n);
-        for (std::uint32_t y = 0; y < n; ++y)
-            for (std::uint32_t x = 0; x < n; ++x)
-                grid.heights[std::size_t(y) * n + x] =
-                    cubic(down[y], h, [&](std::uint32_t i) { return rows[std::size_t(i) * n + x]; });
+        grid.width = nx;
+        grid.height = ny;
+        grid.heights.resize(std::size_t(nx) * ny);
+        for (std::uint32_t y = 0; y < ny; ++y)
+            for (std::uint32_t x = 0; x < nx; ++x)
+                grid.heights[std::size_t(y) * nx + x] =
+                    cubic(down[y], h, [&](std::uint32_t i) { return rows[std::size_t(i) * nx + x]; });
     }
     if (options.flip_y)
         for (std::uint32_t y = 0; y < grid.height / 2; ++y)

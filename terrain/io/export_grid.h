@@ -15,9 +15,10 @@ struct float_grid {
     std::vector<float> heights;
 };
 
-// The samples an export writes. Without a size they are the terrain's own;
-// a size of 2^k + 1 samples one period and its first row and column again, so
-// the edges match; any other size samples one period with a cubic filter
+// The samples an export writes (export_shape_for says how many). Without a
+// size they are the terrain's own; a size of 2^k + 1 samples one period and its
+// first row and column again, so the edges match; any other size samples one
+// period with a cubic filter
 // over the wrapping terrain. Integer positions copy their sample exactly.
 // flip_y reverses the rows.
 struct export_grid {
@@ -27,6 +28,17 @@ struct export_grid {
     // Columns and rows of one period (the wrap), for filters that read across it.
     std::uint32_t period_x = 0, period_y = 0;
 };
+
+// The samples an export of a width x height terrain writes, and those of one
+// period. Without a size they are the terrain's own. With N the longer side
+// gets N and the shorter one follows the terrain's proportions: for N = 2^k + 1
+// its period is in the same ratio, exact because both sides are powers of two
+// (2048 x 1024 at 1025 gives 1025 x 513); for other N it is rounded to the
+// nearest whole number. A period is at least one sample.
+struct export_shape {
+    std::uint32_t width, height, period_x, period_y;
+};
+export_shape export_shape_for(std::uint32_t width, std::uint32_t height, const export_options &options);
 
 export_grid make_export_grid(const heightfield &hf, const export_options &options);
 

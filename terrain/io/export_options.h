@@ -13,8 +13,9 @@ namespace terrainutil
 
 // How an export shapes what it writes, beyond the format its file's extension picks.
 struct export_options {
-    // N x N samples: 2^k + 1 repeats the first row and column at the end,
-    // any other N resamples one period of the wrapping terrain.
+    // N samples on the longer side, the shorter in proportion
+    // (export_shape_for): 2^k + 1 repeats the first row and column at the
+    // end, any other N resamples one period of the wrapping terrain.
     std::optional<std::uint32_t> size;
     // Rows, and the order of tiles, bottom to top.
     bool flip_y = false;

@@ -187,4 +187,55 @@ TEST_F(engine_export_test, ImpossibleOptionsAreRefusedWithOneLine)
     }
 }
 
+// A Unity round trip: exported at 1025 and imported back, by --import and by
+// the import line, the terrain is the one that went out, and each says what
+// it left out.
+TEST_F(engine_export_test, EngineSizesImportBackAsTheTerrainThatWentOut)
+{
+    const std::string said = "import: 1025x1025 is an engine size; its last row and column were left out";
+    write_file(at("import.ts"), "import \"u.r32\"\nimport \"u.exr\"\nimport \"u.tif\"\n");
+    for (const char *file : {"u.r32", "u.exr", "u.tif"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(exported({"--export-size", "1025", "--export", file}).status, 0);
+        const cli_result imported = run({"--quiet", "--import", file, "--save", "back.hm"});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_NE(imported.err.find("vellacor-cli: " + said + "\n"), std::string::npos) << imported.err;
+        EXPECT_EQ(read_file(at("back.hm")), read_file(at("hills.hm")));
+    }
+    const cli_result scripted = run({"--quiet", "--save", "script.hm", "import.ts"});
+    ASSERT_EQ(scripted.status, 0) << scripted.err;
+    std::size_t lines = 0;
+    for (std::size_t at_line = scripted.out.find(said); at_line != std::string::npos;
+         at_line = scripted.out.find(said, at_line + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << scripted.out;
+    EXPECT_EQ(read_file(at("script.hm")), read_file(at("hills.hm")));
+}
+
+// A map twice as wide as tall keeps its shape: 1025 x 513, exact, and back.
+TEST_F(engine_export_test, ExportSizeKeepsTheProportionsOfAMapThatIsNotSquare)
+{
+    ASSERT_EQ(run({"--quiet", "--seed", "3", "--size", "2048x1024", "--save", "wide.hm", "hills.ts"}).status, 0);
+    const std::vector<float> wide = floats_of(read_file(at("wide.hm")), 8);
+    ASSERT_EQ(wide.size(), 2048u * 1024u);
+    const cli_result result = run({"--quiet", "--open", "wide.hm", "--export-size", "1025", "--export", "w.png"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string png = read_file(at("w.png"));
+    ASSERT_GE(png.size(), 24u);
+    const auto big_endian_at = [&](std::size_t i) {
+        return std::uint32_t(std::uint8_t(png[i])) << 24 | std::uint32_t(std::uint8_t(png[i + 1])) << 16 |
+               std::uint32_t(std::uint8_t(png[i + 2])) << 8 | std::uint32_t(std::uint8_t(png[i + 3]));
+    };
+    EXPECT_EQ(big_endian_at(16), 1025u) << "width";
+    EXPECT_EQ(big_endian_at(20), 513u) << "height";
+    ASSERT_EQ(run({"--quiet", "--open", "wide.hm", "--export-size", "1025", "--export", "w.r32"}).status, 0);
+    const std::vector<float> samples = floats_of(read_file(at("w.r32")));
+    ASSERT_EQ(samples.size(), 1025u * 513u);
+    std::size_t mismatches = 0;
+    for (std::size_t y = 0; y < 513; ++y)
+        for (std::size_t x = 0; x < 1025; ++x)
+            mismatches += samples[x + 1025 * y] != wide[2 * x % 2048 + 2048 * (2 * y % 1024)];
+    EXPECT_EQ(mismatches, 0u);
+}
+
 } // namespace

@@ -32,14 +32,16 @@ TEST(ExportGrid, ResamplingFollowsASmoothTerrainAcrossTheWrap)
         export_options options;
         options.size = n;
         const terrainutil::export_grid grid = make_export_grid(hf, options);
+        // The terrain is twice as wide as it is tall: so is the export.
+        const double period = std::has_single_bit(n - 1) ? n - 1 : n, period_down = std::round(period / 2);
+        const std::uint32_t rows = std::uint32_t(period_down) + (period == n ? 0 : 1);
         ASSERT_EQ(grid.samples.width, n);
-        ASSERT_EQ(grid.samples.height, n);
-        const double period = std::has_single_bit(n - 1) ? n - 1 : n;
+        ASSERT_EQ(grid.samples.height, rows);
         double worst = 0;
-        for (std::uint32_t y = 0; y < n; ++y)
+        for (std::uint32_t y = 0; y < rows; ++y)
             for (std::uint32_t x = 0; x < n; ++x) {
                 const double expected = 100.0 * std::cos(2 * std::numbers::pi * x / period) +
-                                        50.0 * std::sin(2 * std::numbers::pi * y / period);
+                                        50.0 * std::sin(2 * std::numbers::pi * y / period_down);
                 worst = std::max(worst, std::abs(grid.samples.heights[x + n * y] - expected));
             }
         EXPECT_LT(worst, 0.05);
