@@ -440,7 +440,7 @@ TEST_F(Window3d, APickedPointsReadoutFollowsTheTerrainThatReplacesIt)
     const QString flat = window.view_3d->readout()->text();
     ASSERT_TRUE(flat.endsWith("h:100.00")) << flat.toStdString();
 
-    enter("new-terrain 1025x1025");
+    enter("new-terrain 1024x1024");
     enter("use \"cf-peak-builder\"");
     for (const char *line : {"set \"num-iterations\" = 200", "set \"peak-size\" = 400.0", "set \"start-x\" = 600.0",
                              "set \"start-y\" = 580.0", "apply", "release"})
@@ -450,7 +450,7 @@ TEST_F(Window3d, APickedPointsReadoutFollowsTheTerrainThatReplacesIt)
     EXPECT_TRUE(peak.startsWith(flat.left(flat.indexOf("h:")))) << peak.toStdString();
     EXPECT_NE(peak, flat) << "the height where the peak rose";
 
-    enter("new-terrain 513x513");
-    ASSERT_TRUE(gui_test::eventually([&] { return terrain().heights().width() == 513; }));
+    enter("new-terrain 512x512");
+    ASSERT_TRUE(gui_test::eventually([&] { return terrain().heights().width() == 512; }));
     EXPECT_EQ(window.view_3d->readout()->text(), "Click the terrain for a point.");
 }
