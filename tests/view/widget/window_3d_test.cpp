@@ -448,9 +448,9 @@ TEST_F(Window3d, APickedPointsReadoutFollowsTheTerrainThatReplacesIt)
     ASSERT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), terrain_now()); }));
     const QString peak = window.view_3d->readout()->text();
     EXPECT_TRUE(peak.startsWith(flat.left(flat.indexOf("h:")))) << peak.toStdString();
-    EXPECT_NE(peak, flat) << "the height where the peak rose";
+    EXPECT_NE(peak.toStdString(), flat.toStdString()) << "the height where the peak rose";
 
     enter("new-terrain 512x512");
     ASSERT_TRUE(gui_test::eventually([&] { return terrain().heights().width() == 512; }));
-    EXPECT_EQ(window.view_3d->readout()->text(), "Click the terrain for a point.");
+    EXPECT_EQ(window.view_3d->readout()->text().toStdString(), "Click the terrain for a point.");
 }
