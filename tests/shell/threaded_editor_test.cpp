@@ -476,7 +476,7 @@ TEST_F(ThreadedEditor, EachRunOfAScriptShowsAsItEndsWhileTheScriptGoesOn)
                std::equal(a.data(), a.data() + std::size_t(a.width()) * a.height(), b.data());
     };
     ASSERT_FALSE(same(peak, flat));
-    EXPECT_TRUE(gui_test::eventually([&] { return same(view().shownHeights(), peak); }, 60000))
+    EXPECT_TRUE(gui_test::eventually([&] { return same(view().picturedHeights(), peak); }, 60000))
         << "the peak shows before the script ends";
     v_gui::lambertShader shader;
     shader.create_colormaps();

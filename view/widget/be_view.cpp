@@ -140,7 +140,8 @@ void beView::reshadeIfStale()
         return;
     set_.hf->dirty = false;
     preview_stale_ = false;
-    if (takeHeights()) {
+    // Once the change has ended the picture shows the terrain, not a run's copy.
+    if (takeHeights() || live_copy_) {
         picture_.show(shown_heights_);
         short_of_memory_ = false;
         shaded_ = true;
@@ -149,13 +150,17 @@ void beView::reshadeIfStale()
         fitToPicture();
         update();
     }
-    // Told even of heights put back as they were: it may show a run's copy since.
+    // Told even of heights put back as they were: it may show a run's copy
+    // since, which goes back once nobody shows it.
+    std::unique_ptr<terrainutil::heightfield> copy = std::move(live_copy_);
     if (shaded_listener_)
         shaded_listener_();
+    set_.live.give_back(std::move(copy));
 }
 
 // A run's copy, shaded without a word to the status window, which follows
-// the run meanwhile. Never the engine's lock: a run holds it for long.
+// the run meanwhile, and kept whole while it is shown. Never the engine's
+// lock: a run holds it for long.
 void beView::showLiveCopy()
 {
     if (stroke_)
@@ -163,15 +168,15 @@ void beView::showLiveCopy()
     std::unique_ptr<terrainutil::heightfield> copy = set_.live.take();
     if (!copy)
         return;
-    std::swap(*copy, shown_heights_);
-    set_.live.give_back(std::move(copy));
-    picture_.showQuietly(shown_heights_);
-    shaded_ = true;
+    picture_.showQuietly(*copy);
+    std::unique_ptr<terrainutil::heightfield> before = std::exchange(live_copy_, std::move(copy));
     preview_stale_ = true;
     fitToPicture();
     update();
     if (shaded_listener_)
         shaded_listener_();
+    // Nobody shows it now: the run may fill it again.
+    set_.live.give_back(std::move(before));
 }
 
 // Whether the heights shown changed. A terrain of the size shown is copied

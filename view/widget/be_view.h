@@ -76,10 +76,11 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void waitForRuns();
     // What the view shows and its tools run on.
     working_set &workingSet() { return set_; }
-    // The heights as last shaded, a run's copy among them, and who is told
-    // on the GUI thread each time they are shaded anew (one listener; null
-    // for none).
+    // The heights as last shaded, the heights the picture shows (a run's
+    // copy while the run goes on, else those), and who is told on the GUI
+    // thread each time the picture changes (one listener; null for none).
     const terrainutil::heightfield &shownHeights() const { return shown_heights_; }
+    const terrainutil::heightfield &picturedHeights() const { return live_copy_ ? *live_copy_ : shown_heights_; }
     void setShadedListener(std::function<void()> listener) { shaded_listener_ = std::move(listener); }
     // A click on terrain sample `sample` for a waiting getmousepoint.
     void deliverPoint(QPointF sample);
@@ -192,6 +193,8 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // terrain, changed or not; so are a run's copy once the change ends.
     std::optional<sculpt_stroke> stroke_;
     bool preview_stale_ = false;
+    // The run's copy the picture shows, until the next or the change's end.
+    std::unique_ptr<terrainutil::heightfield> live_copy_;
     QTimer live_timer_;
     // A left-button drag in sculpt mode that began here has not ended.
     bool dragging_ = false;

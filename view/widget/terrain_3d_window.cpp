@@ -82,7 +82,7 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
             a->setEnabled(false);
     } else {
         terrain_ = new terrain3dView(
-            view_.workingSet().shader, view_.shownHeights(), [this](const std::string &why) { showReason(why); },
+            view_.workingSet().shader, view_.picturedHeights(), [this](const std::string &why) { showReason(why); },
             [this](platform::point p) { picked(p); }, this);
         pages_->addWidget(terrain_);
         pages_->setCurrentWidget(terrain_);
@@ -142,7 +142,7 @@ void terrain3dWindow::picked(platform::point p)
 
 void terrain3dWindow::showHeights()
 {
-    terrain_->setHeights(view_.shownHeights());
+    terrain_->setHeights(view_.picturedHeights());
     showPicked();
 }
 
@@ -150,7 +150,7 @@ void terrain3dWindow::showHeights()
 // (a smaller one made or opened since) no longer has it.
 void terrain3dWindow::showPicked()
 {
-    const terrainutil::heightfield &hf = view_.shownHeights();
+    const terrainutil::heightfield &hf = terrain_->heights();
     if (picked_ && (picked_->x >= float(hf.width()) || picked_->y >= float(hf.height())))
         picked_.reset();
     readout_->setText(picked_ ? point_text(*picked_, hf.heightat(picked_->x, picked_->y)) : no_point_text);
