@@ -105,8 +105,8 @@ struct shading {
 class row_dispenser
 {
   public:
-    row_dispenser(std::uint32_t first, std::uint32_t end, std::uint32_t bottom)
-        : next_(first), end_(end), bottom_(float(bottom))
+    row_dispenser(std::uint32_t first, std::uint32_t end, std::uint32_t bottom, bool announce)
+        : next_(first), end_(end), bottom_(float(bottom)), announce_(announce)
     {
     }
 
@@ -117,7 +117,7 @@ class row_dispenser
             return false;
         first = next_;
         end = std::min(end_, next_ + band_rows);
-        for (std::uint32_t y = first; y < end; ++y)
+        for (std::uint32_t y = first; announce_ && y < end; ++y)
             platform::post_status_percent(float(y) / bottom_);
         next_ = end;
         return true;
@@ -128,6 +128,7 @@ class row_dispenser
     std::uint32_t next_;
     const std::uint32_t end_;
     const float bottom_;
+    const bool announce_;
 };
 
 // The threads worth starting for this many pixels, the caller's included.
@@ -163,45 +164,70 @@ void lambertShader::create_colormaps()
         }
 }
 
+namespace
+{
+
+// What a Shade call's rect covers of the bitmap: nothing is drawn or
+// announced outside it; `bottom` is the row the percentages count to.
+struct shaded_rows {
+    shaded_rows(const platform::image_buffer &bitmap, platform::rect rect)
+        : left(static_cast<std::uint32_t>(platform::to_i32(rect.left))),
+          top(static_cast<std::uint32_t>(platform::to_i32(rect.top))),
+          bottom(static_cast<std::uint32_t>(platform::to_i32(rect.bottom))),
+          end_x(std::min(static_cast<std::uint32_t>(platform::to_i32(rect.right)),
+                         static_cast<std::uint32_t>(bitmap.width()))),
+          end_y(std::min(bottom, static_cast<std::uint32_t>(bitmap.height())))
+    {
+    }
+    std::uint32_t left, top, bottom, end_x, end_y;
+};
+
+// Each row announced when `announce` says so.
+void shade_rows(const lambertShader &shader, platform::image_buffer *bitmap, const terrainutil::heightfield &hf,
+                const shaded_rows &r, bool announce)
+{
+    const shading job{shader, hf, 180.0f * shader.intensity, norm3(shader.light), r.left, r.end_x};
+    row_dispenser rows(r.top, r.end_y, r.bottom, announce);
+    auto work = [&] {
+        std::uint32_t first, end;
+        while (rows.take(first, end))
+            for (std::uint32_t y = first; y < end; ++y)
+                job.row(bitmap->bits() + bitmap->bytes_per_row() * std::size_t(y), y);
+    };
+    const unsigned threads = r.left < r.end_x ? thread_count(r.end_y - r.top, r.end_x - r.left) : 1;
+    platform::worker_pool pool(threads);
+    pool.for_each(threads, [&](std::size_t) { work(); });
+}
+
+} // namespace
+
 void lambertShader::Shade(platform::image_buffer *bitmap, terrainutil::heightfield *hf, platform::rect rect)
 {
-    const float ambient = 180.0f * intensity;
-    const auto left = static_cast<std::uint32_t>(platform::to_i32(rect.left));
-    const auto top = static_cast<std::uint32_t>(platform::to_i32(rect.top));
-    const auto right = static_cast<std::uint32_t>(platform::to_i32(rect.right));
-    const auto bottom = static_cast<std::uint32_t>(platform::to_i32(rect.bottom));
-
-    if (top % 10 == 0) {
+    const shaded_rows r(*bitmap, rect);
+    if (r.top % 10 == 0) {
         platform::post_status_percent(0.0f);
         platform::post_status_title("Shading...");
     }
-
-    // Nothing is drawn or announced outside the bitmap.
-    const std::uint32_t end_x = std::min(right, static_cast<std::uint32_t>(bitmap->width()));
-    const std::uint32_t end_y = std::min(bottom, static_cast<std::uint32_t>(bitmap->height()));
-    if (top < end_y) {
-        const shading job{*this, *hf, ambient, norm3(light), left, end_x};
-        row_dispenser rows(top, end_y, bottom);
-        auto work = [&] {
-            std::uint32_t first, end;
-            while (rows.take(first, end))
-                for (std::uint32_t y = first; y < end; ++y)
-                    job.row(bitmap->bits() + bitmap->bytes_per_row() * std::size_t(y), y);
-        };
-        const unsigned threads = left < end_x ? thread_count(end_y - top, end_x - left) : 1;
-        platform::worker_pool pool(threads);
-        pool.for_each(threads, [&](std::size_t) { work(); });
-
-        if (left < end_x) {
-            const float x = float(end_x - 1), y = float(end_y - 1);
+    if (r.top < r.end_y) {
+        shade_rows(*this, bitmap, *hf, r, true);
+        if (r.left < r.end_x) {
+            const float x = float(r.end_x - 1), y = float(r.end_y - 1);
             const float h = hf->heightat(x, y);
-            u[2] = h - hf->heightat(float(end_x), y);
-            v[2] = h - hf->heightat(x, float(end_y));
+            u[2] = h - hf->heightat(float(r.end_x), y);
+            v[2] = h - hf->heightat(x, float(r.end_y));
         }
     }
 
     platform::post_status_percent(1.0f);
     platform::post_status_title("Done.");
+}
+
+void lambertShader::ShadeQuietly(platform::image_buffer *bitmap, const terrainutil::heightfield &hf,
+                                 platform::rect rect) const
+{
+    const shaded_rows r(*bitmap, rect);
+    if (r.top < r.end_y)
+        shade_rows(*this, bitmap, hf, r, false);
 }
 
 void lambertShader::ShadeSampled(platform::image_buffer *bitmap, const terrainutil::heightfield &hf, std::int64_t x,

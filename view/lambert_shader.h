@@ -31,6 +31,9 @@ class lambertShader
     // Shades rows top .. bottom - 1 and columns left .. right - 1 of `bitmap`
     // from `hf`, in parallel; the progress messages still come in row order.
     void Shade(platform::image_buffer *bitmap, terrainutil::heightfield *hf, platform::rect rect);
+    // The same pixels, with no status posted and nothing of the shader
+    // changed: safe beside a Shade on another thread.
+    void ShadeQuietly(platform::image_buffer *bitmap, const terrainutil::heightfield &hf, platform::rect rect) const;
 
     // What a view zoomed out by `step` samples a pixel shows: pixel (i, j) of
     // `bitmap` gets exactly the shading of sample (x + i * step, y + j * step),

@@ -12,18 +12,25 @@ live_heights::~live_heights()
 
 void live_heights::iteration_ended(const terrainutil::heightfield &hf)
 {
-    publish(hf, nullptr, nullptr, nullptr);
+    publish_due(hf, nullptr, nullptr, nullptr);
 }
 
 void live_heights::confined_iteration_ended(const terrainutil::heightfield &hf,
                                             const terraintool::run_confinement &confinement, const float *before,
                                             terraintool::confine_cache &kept)
 {
-    publish(hf, &confinement, before, &kept);
+    publish_due(hf, &confinement, before, &kept);
 }
 
-void live_heights::publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
-                           const float *before, terraintool::confine_cache *kept)
+// Whatever the interval: the next run may take long to publish anything.
+void live_heights::run_ended(const terrainutil::heightfield &hf)
+{
+    if (watched())
+        publish(hf, nullptr, nullptr, nullptr);
+}
+
+void live_heights::publish_due(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
+                               const float *before, terraintool::confine_cache *kept)
 {
     if (!watched())
         return;
@@ -31,6 +38,12 @@ void live_heights::publish(const terrainutil::heightfield &hf, const terraintool
     if (last_copy_ != std::chrono::steady_clock::time_point{} && now - last_copy_ < interval_)
         return;
     last_copy_ = now;
+    publish(hf, confinement, before, kept);
+}
+
+void live_heights::publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
+                           const float *before, terraintool::confine_cache *kept)
+{
     std::unique_ptr<terrainutil::heightfield> copy(spare_.exchange(nullptr, std::memory_order_acquire));
     // While the watcher holds the other copy, the one it has not taken yet
     // is filled again: two copies, but for the instant the watcher swaps the

@@ -11,11 +11,12 @@ namespace v_gui
 {
 
 // Copies of the heights that a run publishes between its iterations, for a
-// view that shows the terrain as it grows. Only while someone watches, and
-// at most one copy per interval. The run's thread makes each copy whole; the
-// watcher takes it whole and may keep it as long as it shows it: both hand
-// copies over by exchanging pointers, so neither ever waits for the other,
-// and two copies serve both.
+// view that shows the terrain as it grows, and as each run ends, for a view
+// that follows every run of a script. Only while someone watches, and
+// between iterations at most one copy per interval. The run's thread makes
+// each copy whole; the watcher takes it whole and may keep it as long as it
+// shows it: both hand copies over by exchanging pointers, so neither ever
+// waits for the other, and two copies serve both.
 class live_heights : public terraintool::iteration_listener
 {
   public:
@@ -32,6 +33,7 @@ class live_heights : public terraintool::iteration_listener
     void iteration_ended(const terrainutil::heightfield &hf) override;
     void confined_iteration_ended(const terrainutil::heightfield &hf, const terraintool::run_confinement &confinement,
                                   const float *before, terraintool::confine_cache &kept) override;
+    void run_ended(const terrainutil::heightfield &hf) override;
 
     // The watcher: the newest copy not taken yet, or null.
     std::unique_ptr<terrainutil::heightfield> take() noexcept;
@@ -42,6 +44,8 @@ class live_heights : public terraintool::iteration_listener
     void discard() noexcept;
 
   private:
+    void publish_due(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
+                     const float *before, terraintool::confine_cache *kept);
     void publish(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
                  const float *before, terraintool::confine_cache *kept);
 

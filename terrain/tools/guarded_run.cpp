@@ -96,6 +96,8 @@ void guarded_run(run_control *control, const run_names &names, terrainutil::heig
     checked_change(control, names, hf, observer, change);
     if (observer)
         observer->run_finished(names.observed, hf, stop_requested(control));
+    if (control)
+        control->run_ended(hf);
 }
 
 } // namespace terraintool

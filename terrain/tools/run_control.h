@@ -70,6 +70,8 @@ class iteration_listener
     {
         iteration_ended(hf);
     }
+    // The run ended and left `hf` as it stays, taken back or confined.
+    virtual void run_ended(const terrainutil::heightfield &) {}
 };
 
 // Tells two observers of every run, in order: for a runner that watches runs
@@ -151,6 +153,12 @@ class run_control
             listener->confined_iteration_ended(hf, *confined_, confined_before_, *confined_cache_);
         else if (listener)
             listener->iteration_ended(hf);
+    }
+    // The run in progress ended; `hf` is what it leaves.
+    void run_ended(const terrainutil::heightfield &hf) const
+    {
+        if (iteration_listener *listener = listener_.load(std::memory_order_acquire))
+            listener->run_ended(hf);
     }
     // The run's own thread, while a confined run changes the terrain: what
     // confines it, the heights it found and what its confines keep; null for

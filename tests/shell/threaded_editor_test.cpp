@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include "editor_fixture.h"
 #include "platform/worker_pool.h"
 #include "script/object_manager.h"
+#include "support/scratch_dir.h"
 #include "view/dispatch.h"
 #include "view/looper.h"
 #include "view/widget/toolbox.h"
@@ -452,3 +454,63 @@ TEST_F(ThreadedEditor, ClicksOnTheTerrainLeaveTheKeyboardWithTheConsole)
 }
 
 } // namespace
+
+// A script holds the engine from its first line to its last: the view shows
+// each run of it as the run ends, from the copy the run publishes.
+TEST_F(ThreadedEditor, EachRunOfAScriptShowsAsItEndsWhileTheScriptGoesOn)
+{
+    blocking_object blocker;
+    terrainscript::objectmgr()->objects["blocker"] = &blocker;
+    const scratch_dir dir("vellacor-script-view-");
+    const std::filesystem::path script = dir.at("peak-then-wait.ts");
+    std::ofstream(script) << "use \"cf-peak-builder\"\nset \"num-iterations\" = 3000\nset \"peak-size\" = 300.0\n"
+                             "apply\nrelease\nuse \"blocker\"\napply\nrelease\n";
+    const terrainutil::heightfield flat = view().shownHeights();
+    QTest::keyClicks(&console(), QString::fromStdString("run \"" + script.string() + "\""));
+    QTest::keyClick(&console(), Qt::Key_Return);
+    blocker.wait_for_first_apply();
+    // What the peak left, the blocker having written nothing yet.
+    const terrainutil::heightfield peak = *hfMgr();
+    auto same = [](const terrainutil::heightfield &a, const terrainutil::heightfield &b) {
+        return a.width() == b.width() && a.height() == b.height() &&
+               std::equal(a.data(), a.data() + std::size_t(a.width()) * a.height(), b.data());
+    };
+    ASSERT_FALSE(same(peak, flat));
+    EXPECT_TRUE(gui_test::eventually([&] { return same(view().picturedHeights(), peak); }, 60000))
+        << "the peak shows before the script ends";
+    v_gui::lambertShader shader;
+    shader.create_colormaps();
+    const platform::image_buffer &shown = *view().workingSet().bitmap;
+    platform::image_buffer expected(shown.bounds());
+    terrainutil::heightfield shaded = peak;
+    shader.Shade(&expected, &shaded, expected.bounds());
+    EXPECT_TRUE(
+        std::equal(expected.bits(), expected.bits() + expected.bytes_per_row() * expected.height(), shown.bits()))
+        << "the picture is the peak's, whole";
+    blocker.release();
+    ASSERT_TRUE(gui_test::eventually([&] { return prompt_back(); })) << console().text();
+    terrainscript::objectmgr()->objects.erase("blocker");
+}
+
+TEST_F(ThreadedEditor, TheMagnifierShowsTheMaskOverlaysTint)
+{
+    for (const char *line : {"use \"brush\"", "set \"radius\" = 60.0", "set \"hardness\" = 1.0", "mask-paint 512,512",
+                             "release", "use \"mask\"", "set \"source\" = \"painted\"", "release"})
+        enter(line);
+    window.mask_overlay_action->setChecked(true);
+    ASSERT_TRUE(gui_test::eventually([&] { return gui_test::pixel_at(painted("mask"), 100, 100) != flat_colour; }));
+    const bgr tinted = gui_test::pixel_at(painted("mask"), 100, 100);
+    struct place {
+        QPoint pointer;
+        bgr seen;
+    };
+    for (const place &p : {place{{200, 200}, tinted}, place{{512, 512}, flat_colour}}) {
+        gui_test::move_pointer(view(), p.pointer);
+        const QImage image = painted("view-magnified-mask");
+        EXPECT_EQ(gui_test::pixel_at(image, p.pointer.x() + 10, p.pointer.y() + 10), p.seen)
+            << "inside the magnifier at " << p.pointer.x();
+    }
+    window.mask_overlay_action->setChecked(false);
+    for (const char *line : {"use \"mask\"", "set \"source\" = \"none\"", "release"})
+        enter(line);
+}

@@ -73,4 +73,22 @@ TEST(ShadeSampled, PostsNothing)
     EXPECT_TRUE(recorder.take().empty());
 }
 
+// A run's copy, shaded while the run reports its progress: Shade's bytes,
+// over every rect the view shades, with not a word to the status window.
+TEST(ShadeQuietly, GivesShadesPixelsAndPostsNothing)
+{
+    terrainutil::heightfield hf = rough_terrain(129, 65);
+    v_gui::lambertShader s = shader();
+    for (const platform::rect rect : {platform::rect{0, 0, 128, 64}, platform::rect{0, 0, 127, 63},
+                                      platform::rect{3, 7, 90, 40}}) {
+        platform::image_buffer loud({0, 0, 127, 63}), quiet({0, 0, 127, 63});
+        s.Shade(&loud, &hf, rect);
+        status_recorder recorder;
+        s.ShadeQuietly(&quiet, hf, rect);
+        EXPECT_TRUE(recorder.take().empty());
+        EXPECT_EQ(std::memcmp(loud.bits(), quiet.bits(), loud.bytes_per_row() * std::size_t(loud.height())), 0)
+            << rect.left << ", " << rect.top;
+    }
+}
+
 } // namespace

@@ -34,6 +34,8 @@ constexpr float magnified_half = 5.0f;
 constexpr float overlay_reach = 40.0f;
 constexpr QPointF height_readout_offset{-20.0, -22.0};
 constexpr QPointF position_readout_offset{-20.0, 32.0};
+// Often enough to see a run grow; a run copies between its iterations no more often anyway.
+constexpr int live_poll_ms = 200;
 
 QFont readout_font()
 {
@@ -76,11 +78,25 @@ beView::beView(QWidget *parent) : QWidget(parent), set_(*this, this), picture_(s
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setMinimumSize(picture_.size());
+    connect(&live_timer_, &QTimer::timeout, this, &beView::showLiveCopy);
 }
 
 beView::~beView()
 {
+    watchRuns(false);
     waitForRuns();
+}
+
+void beView::watchRuns(bool watch)
+{
+    set_.live.set_watched(watch);
+    if (watch) {
+        live_timer_.start(live_poll_ms);
+        return;
+    }
+    live_timer_.stop();
+    // Nobody takes them now: their memory goes back at once.
+    set_.live.discard();
 }
 
 void beView::arm_point_capture(std::int32_t kind)
@@ -117,12 +133,15 @@ void beView::reshadeIfStale()
     std::unique_lock idle(terrainscript::scriptengine()->lock, std::try_to_lock);
     if (!idle.owns_lock())
         return;
+    // The change has ended: a copy from before its end is out of date.
+    set_.live.discard();
     refreshMaskOverlay();
     if (!set_.hf->dirty && !preview_stale_)
         return;
     set_.hf->dirty = false;
     preview_stale_ = false;
-    if (takeHeights()) {
+    // Once the change has ended the picture shows the terrain, not a run's copy.
+    if (takeHeights() || live_copy_) {
         picture_.show(shown_heights_);
         short_of_memory_ = false;
         shaded_ = true;
@@ -131,9 +150,33 @@ void beView::reshadeIfStale()
         fitToPicture();
         update();
     }
-    // Told even of heights put back as they were: it may show a run's copy since.
+    // Told even of heights put back as they were: it may show a run's copy
+    // since, which goes back once nobody shows it.
+    std::unique_ptr<terrainutil::heightfield> copy = std::move(live_copy_);
     if (shaded_listener_)
         shaded_listener_();
+    set_.live.give_back(std::move(copy));
+}
+
+// A run's copy, shaded without a word to the status window, which follows
+// the run meanwhile, and kept whole while it is shown. Never the engine's
+// lock: a run holds it for long.
+void beView::showLiveCopy()
+{
+    if (stroke_)
+        return;
+    std::unique_ptr<terrainutil::heightfield> copy = set_.live.take();
+    if (!copy)
+        return;
+    picture_.showQuietly(*copy);
+    std::unique_ptr<terrainutil::heightfield> before = std::exchange(live_copy_, std::move(copy));
+    preview_stale_ = true;
+    fitToPicture();
+    update();
+    if (shaded_listener_)
+        shaded_listener_();
+    // Nobody shows it now: the run may fill it again.
+    set_.live.give_back(std::move(before));
 }
 
 // Whether the heights shown changed. A terrain of the size shown is copied
@@ -174,10 +217,13 @@ void beView::paintEvent(QPaintEvent *e)
 
     const QPointF pointer = toView(mouse_x, mouse_y);
     try {
-        picture_.drawMagnified(
-            p,
-            QRectF(pointer.x() - magnifier_half, pointer.y() - magnifier_half, 2 * magnifier_half, 2 * magnifier_half),
-            QRectF(mouse_x - magnified_half, mouse_y - magnified_half, 2 * magnified_half, 2 * magnified_half));
+        const QRectF magnifier(pointer.x() - magnifier_half, pointer.y() - magnifier_half, 2 * magnifier_half,
+                               2 * magnifier_half);
+        const QRectF magnified(mouse_x - magnified_half, mouse_y - magnified_half, 2 * magnified_half,
+                               2 * magnified_half);
+        picture_.drawMagnified(p, magnifier, magnified);
+        if (mask_overlay_ && !mask_image_.isNull())
+            p.drawImage(magnifier, mask_image_, magnified);
     } catch (const std::bad_alloc &) {
         reportShortOfMemory("the magnifier");
     }
@@ -264,6 +310,8 @@ bool beView::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide)
         endDrag();
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+        watchRuns(e->type() == QEvent::Show);
     return QWidget::event(e);
 }
 

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/thread.h"
@@ -50,6 +51,8 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // Any thread: once nothing writes the heights any more, the view shows
     // them. Whatever ends a change of the terrain calls it; a look that finds
     // the engine busy is repeated by the next call, made when that work ends.
+    // Meanwhile, while it is shown, the view shows the copies runs publish
+    // as they go and as each ends: a script's runs one by one.
     void showCurrentTerrain();
     // Any thread, once a stroke's line has run: as showCurrentTerrain, and a
     // preview the terrain did not take (the line refused or cancelled) goes.
@@ -73,9 +76,11 @@ class beView : public QWidget, public terrainscript::script_object, public point
     void waitForRuns();
     // What the view shows and its tools run on.
     working_set &workingSet() { return set_; }
-    // The heights as last shaded, and who is told on the GUI thread each
-    // time they are shaded anew (one listener; null for none).
+    // The heights as last shaded, the heights the picture shows (a run's
+    // copy while the run goes on, else those), and who is told on the GUI
+    // thread each time the picture changes (one listener; null for none).
     const terrainutil::heightfield &shownHeights() const { return shown_heights_; }
+    const terrainutil::heightfield &picturedHeights() const { return live_copy_ ? *live_copy_ : shown_heights_; }
     void setShadedListener(std::function<void()> listener) { shaded_listener_ = std::move(listener); }
     // A click on terrain sample `sample` for a waiting getmousepoint.
     void deliverPoint(QPointF sample);
@@ -128,6 +133,8 @@ class beView : public QWidget, public terrainscript::script_object, public point
     };
 
     void reshadeIfStale();
+    void showLiveCopy();
+    void watchRuns(bool watch);
     bool takeHeights();
     void MouseDown(QPointF where, Qt::MouseButtons buttons, int clicks);
     void MouseMoved(QPointF where);
@@ -183,9 +190,12 @@ class beView : public QWidget, public terrainscript::script_object, public point
     std::uint64_t heights_serial_ = 0, mask_shown_serial_ = 0;
     // While a stroke is held the shown heights are its preview: no reshade
     // takes them over, and once it has gone they are compared with the
-    // terrain, changed or not.
+    // terrain, changed or not; so are a run's copy once the change ends.
     std::optional<sculpt_stroke> stroke_;
     bool preview_stale_ = false;
+    // The run's copy the picture shows, until the next or the change's end.
+    std::unique_ptr<terrainutil::heightfield> live_copy_;
+    QTimer live_timer_;
     // A left-button drag in sculpt mode that began here has not ended.
     bool dragging_ = false;
     std::function<void(const std::string &)> stroke_sink_;

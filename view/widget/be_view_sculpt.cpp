@@ -37,6 +37,14 @@ void beView::beginStroke(platform::point sample)
 {
     // A press with a stroke still held: its release went elsewhere.
     endStroke();
+    // The preview paints on the terrain as last shaded, not on a run's copy.
+    if (std::unique_ptr<terrainutil::heightfield> copy = std::move(live_copy_)) {
+        picture_.showQuietly(shown_heights_);
+        update();
+        if (shaded_listener_)
+            shaded_listener_();
+        set_.live.give_back(std::move(copy));
+    }
     // The mask is read under the engine's lock; while a line holds it, the
     // preview goes unmasked rather than wait.
     {

@@ -93,21 +93,7 @@ void terrain3dView::paintGL()
     renderer_->draw(camera_, int(width() * ratio), int(height() * ratio));
 }
 
-std::unique_ptr<terrainutil::heightfield> terrain3dView::setHeights(const terrainutil::heightfield &hf)
-{
-    std::unique_ptr<terrainutil::heightfield> shown = std::move(copy_);
-    showHeights(hf);
-    return shown;
-}
-
-std::unique_ptr<terrainutil::heightfield> terrain3dView::setHeights(std::unique_ptr<terrainutil::heightfield> copy)
-{
-    std::unique_ptr<terrainutil::heightfield> shown = std::exchange(copy_, std::move(copy));
-    showHeights(*copy_);
-    return shown;
-}
-
-void terrain3dView::showHeights(const terrainutil::heightfield &hf)
+void terrain3dView::setHeights(const terrainutil::heightfield &hf)
 {
     heights_ = &hf;
     scene_.reset();

@@ -43,13 +43,10 @@ class terrain3dView : public QOpenGLWidget
                   QWidget *parent = nullptr);
     ~terrain3dView() override;
 
-    // Shows `hf` without a copy: the terrain view's heights, which stay alive
-    // until the next call and change only on the GUI thread, each change
-    // followed by this call again. The run's copy shown until now, if one
-    // was, comes back.
-    std::unique_ptr<terrainutil::heightfield> setHeights(const terrainutil::heightfield &hf);
-    // Shows a copy a run published, kept until the next call; likewise.
-    std::unique_ptr<terrainutil::heightfield> setHeights(std::unique_ptr<terrainutil::heightfield> copy);
+    // Shows `hf` without a copy: the terrain view's heights, a run's copy
+    // among them, which stay alive until the next call and change only on
+    // the GUI thread, each change followed by this call again.
+    void setHeights(const terrainutil::heightfield &hf);
     void resetView();
     // Multiplies the vertical scale.
     void scaleHeights(float factor);
@@ -84,7 +81,6 @@ class terrain3dView : public QOpenGLWidget
     void endStroke();
     void endDrag();
     void releaseRenderer();
-    void showHeights(const terrainutil::heightfield &hf);
     bool sculpting() const { return sculpt_.active && sculpt_.active(); }
     // The brush's ring follows the pointer over the terrain.
     void moveRing(QPointF where);
@@ -94,9 +90,8 @@ class terrain3dView : public QOpenGLWidget
     std::function<void(platform::point)> picked_;
     std::unique_ptr<terrain_renderer> renderer_;
     QMetaObject::Connection context_going_;
-    // What is shown: the terrain view's heights, or `copy_`.
+    // What is shown: the terrain view's heights.
     const terrainutil::heightfield *heights_;
-    std::unique_ptr<terrainutil::heightfield> copy_;
     // Of the heights; the scale and tiling are the view's own.
     mutable std::optional<terrain_scene> scene_;
     bool heights_stale_ = true;

@@ -14,8 +14,6 @@ namespace v_gui
 namespace
 {
 
-// Often enough to see a run grow; the run copies no more often than this anyway.
-constexpr int live_poll_ms = 200;
 constexpr float height_step = 1.25f;
 constexpr int preview_ms = 100;
 
@@ -42,6 +40,8 @@ QString point_text(platform::point p, float h)
     return QString::fromLatin1(text);
 }
 
+constexpr const char *no_point_text = "Click the terrain for a point.";
+
 } // namespace
 
 terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent, Qt::Window), view_(view)
@@ -60,7 +60,7 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
     reason_->setAlignment(Qt::AlignCenter);
     reason_->setWordWrap(true);
     pages_->addWidget(reason_);
-    readout_ = new QLabel("Click the terrain for a point.", this);
+    readout_ = new QLabel(no_point_text, this);
     layout->addWidget(readout_);
 
     reset_action = tools->addAction("Reset View");
@@ -82,7 +82,7 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
             a->setEnabled(false);
     } else {
         terrain_ = new terrain3dView(
-            view_.workingSet().shader, view_.shownHeights(), [this](const std::string &why) { showReason(why); },
+            view_.workingSet().shader, view_.picturedHeights(), [this](const std::string &why) { showReason(why); },
             [this](platform::point p) { picked(p); }, this);
         pages_->addWidget(terrain_);
         pages_->setCurrentWidget(terrain_);
@@ -90,21 +90,15 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
         connect(higher_action, &QAction::triggered, terrain_, [this] { terrain_->scaleHeights(height_step); });
         connect(lower_action, &QAction::triggered, terrain_, [this] { terrain_->scaleHeights(1.0f / height_step); });
         connect(tile_action, &QAction::toggled, terrain_, &terrain3dView::setTiled);
-        view_.setShadedListener([this] {
-            // The change has ended: a copy from before its end is out of
-            // date, and the memory of the run's copies goes back with it.
-            view_.workingSet().live.discard();
-            terrain_->setHeights(view_.shownHeights());
-        });
-        connect(&live_timer_, &QTimer::timeout, this, &terrain3dWindow::takeLiveCopy);
+        // The terrain view shows the copies runs publish too.
+        view_.setShadedListener([this] { showHeights(); });
         view_.setMaskListener([this] { terrain_->setTint(view_.maskTint()); });
         terrain_->setTint(view_.maskTint());
         // The stroke paints the 2D view's preview; this view shows it as it
         // grows, a few times a second, as drawing the whole map anew costs.
         preview_timer_.setSingleShot(true);
         preview_timer_.setInterval(preview_ms);
-        connect(&preview_timer_, &QTimer::timeout, this,
-                [this] { view_.workingSet().live.give_back(terrain_->setHeights(view_.shownHeights())); });
+        connect(&preview_timer_, &QTimer::timeout, this, [this] { showHeights(); });
         auto show_preview = [this] {
             if (!preview_timer_.isActive())
                 preview_timer_.start();
@@ -129,7 +123,6 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
 
 terrain3dWindow::~terrain3dWindow()
 {
-    view_.workingSet().live.set_watched(false);
     view_.setShadedListener(nullptr);
     view_.setMaskListener(nullptr);
 }
@@ -140,37 +133,27 @@ void terrain3dWindow::showReason(const std::string &why)
     pages_->setCurrentWidget(reason_);
 }
 
-void terrain3dWindow::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!terrain_)
-        return;
-    view_.workingSet().live.set_watched(true);
-    live_timer_.start(live_poll_ms);
-}
-
-void terrain3dWindow::hideEvent(QHideEvent *e)
-{
-    QWidget::hideEvent(e);
-    view_.workingSet().live.set_watched(false);
-    // Nobody takes them now: their memory goes back at once, not when a
-    // change ends in view.
-    view_.workingSet().live.discard();
-    live_timer_.stop();
-}
-
-void terrain3dWindow::takeLiveCopy()
-{
-    live_heights &live = view_.workingSet().live;
-    // Shown as it is, not copied: the copy shown before goes back to the run.
-    if (auto copy = live.take())
-        live.give_back(terrain_->setHeights(std::move(copy)));
-}
-
 void terrain3dWindow::picked(platform::point p)
 {
-    readout_->setText(point_text(p, view_.shownHeights().heightat(p.x, p.y)));
+    picked_ = p;
+    showPicked();
     view_.deliverPoint(QPointF(p.x, p.y));
+}
+
+void terrain3dWindow::showHeights()
+{
+    terrain_->setHeights(view_.picturedHeights());
+    showPicked();
+}
+
+// The point's height on the terrain shown now; a terrain it lies beyond
+// (a smaller one made or opened since) no longer has it.
+void terrain3dWindow::showPicked()
+{
+    const terrainutil::heightfield &hf = terrain_->heights();
+    if (picked_ && (picked_->x >= float(hf.width()) || picked_->y >= float(hf.height())))
+        picked_.reset();
+    readout_->setText(picked_ ? point_text(*picked_, hf.heightat(picked_->x, picked_->y)) : no_point_text);
 }
 
 } // namespace v_gui

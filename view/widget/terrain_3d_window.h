@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QAction>
 #include <QLabel>
 #include <QStackedWidget>
@@ -16,8 +18,9 @@ inline constexpr const char *terrain_3d_window_name = "3d-view";
 
 // The window "3d-view": the terrain of `view` in 3D, following every change
 // once it ends and, while it is open, the copies a run publishes as it goes.
-// A click on the terrain shows the point and hands it to a waiting
-// getmousepoint as a click in the terrain view would. Without OpenGL it
+// A click on the terrain shows the point, and its height as the terrain
+// changes, and hands it to a waiting getmousepoint as a click in the terrain
+// view would. Without OpenGL it
 // shows why instead of a picture.
 class terrain3dWindow : public QWidget
 {
@@ -34,21 +37,19 @@ class terrain3dWindow : public QWidget
     QAction *lower_action;
     QAction *tile_action;
 
-  protected:
-    void showEvent(QShowEvent *e) override;
-    void hideEvent(QHideEvent *e) override;
-
   private:
     void showReason(const std::string &why);
-    void takeLiveCopy();
     void picked(platform::point p);
+    void showHeights();
+    void showPicked();
 
     beView &view_;
     QStackedWidget *pages_;
     terrain3dView *terrain_ = nullptr;
     QLabel *reason_;
     QLabel *readout_;
-    QTimer live_timer_, preview_timer_;
+    QTimer preview_timer_;
+    std::optional<platform::point> picked_;
 };
 
 } // namespace v_gui

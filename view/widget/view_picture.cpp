@@ -58,6 +58,14 @@ void view_picture::show(terrainutil::heightfield &heights)
     platform::post_status_title("Done.");
 }
 
+void view_picture::showQuietly(terrainutil::heightfield &heights)
+{
+    heights_ = &heights;
+    tiles_.clear();
+    if (fitsWhole())
+        shader_.ShadeQuietly(&whole_, heights, whole_.bounds());
+}
+
 // Each pixel reads its sample and the ones right and below it, so the pixels
 // up and left of the samples change too.
 std::vector<sample_rect> view_picture::samplesChanged(const sample_rect &samples)

@@ -30,6 +30,8 @@ class view_picture
     // Shows `heights`, every sample anew. They must stay as they are, but for
     // the changes told through samplesChanged, until the next call.
     void show(terrainutil::heightfield &heights);
+    // The same, posting no status.
+    void showQuietly(terrainutil::heightfield &heights);
     // Only `samples` changed, possibly reaching past the edges; the pieces of
     // the picture shaded again, in samples.
     std::vector<sample_rect> samplesChanged(const sample_rect &samples);

@@ -432,3 +432,29 @@ TEST_F(Window3d, AStrokeCutShortByAnotherWindowEndsAsOneLineAndEscCancelsTheNext
     EXPECT_EQ(console().text().rfind("stroke "), at) << console().text();
     EXPECT_TRUE(same_heights(terrain_now(), expected));
 }
+
+// A picked point's read-out shows its height on the terrain shown now, and
+// goes once a terrain without the point replaces it.
+TEST_F(Window3d, APickedPointsReadoutFollowsTheTerrainThatReplacesIt)
+{
+    come_closer();
+    const float x = 600.0f, y = 580.0f;
+    send_mouse(QEvent::MouseButtonPress, pixel_of(x, y), Qt::LeftButton);
+    send_mouse(QEvent::MouseButtonRelease, pixel_of(x, y), Qt::NoButton);
+    const QString flat = window.view_3d->readout()->text();
+    ASSERT_TRUE(flat.endsWith("h:100.00")) << flat.toStdString();
+
+    enter("new-terrain 1024x1024");
+    enter("use \"cf-peak-builder\"");
+    for (const char *line : {"set \"num-iterations\" = 200", "set \"peak-size\" = 400.0", "set \"start-x\" = 600.0",
+                             "set \"start-y\" = 580.0", "apply", "release"})
+        enter(line);
+    ASSERT_TRUE(gui_test::eventually([&] { return same_heights(terrain().heights(), terrain_now()); }));
+    const QString peak = window.view_3d->readout()->text();
+    EXPECT_TRUE(peak.startsWith(flat.left(flat.indexOf("h:")))) << peak.toStdString();
+    EXPECT_NE(peak.toStdString(), flat.toStdString()) << "the height where the peak rose";
+
+    enter("new-terrain 512x512");
+    ASSERT_TRUE(gui_test::eventually([&] { return terrain().heights().width() == 512; }));
+    EXPECT_EQ(window.view_3d->readout()->text().toStdString(), "Click the terrain for a point.");
+}
