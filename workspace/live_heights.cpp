@@ -32,7 +32,7 @@ void live_heights::run_ended(const terrainutil::heightfield &hf)
 void live_heights::publish_due(const terrainutil::heightfield &hf, const terraintool::run_confinement *confinement,
                                const float *before, terraintool::confine_cache *kept)
 {
-    if (!watched())
+    if (!watched() || only_run_ends_.load(std::memory_order_relaxed))
         return;
     const auto now = std::chrono::steady_clock::now();
     if (last_copy_ != std::chrono::steady_clock::time_point{} && now - last_copy_ < interval_)

@@ -25,9 +25,12 @@ class live_heights : public terraintool::iteration_listener
     live_heights(const live_heights &) = delete;
     live_heights &operator=(const live_heights &) = delete;
 
-    // The watcher: copies are made only while it watches.
+    // The watcher: copies are made only while it watches; with `only_run_ends`
+    // none between iterations, so that a run nobody watches grow (the 3D view
+    // closed) pays for no copy but its last.
     void set_watched(bool watched) noexcept { watched_.store(watched, std::memory_order_relaxed); }
     bool watched() const noexcept { return watched_.load(std::memory_order_relaxed); }
+    void set_only_run_ends(bool only) noexcept { only_run_ends_.store(only, std::memory_order_relaxed); }
 
     // The run's thread. A confined run's copy is confined as the run will be.
     void iteration_ended(const terrainutil::heightfield &hf) override;
@@ -51,6 +54,7 @@ class live_heights : public terraintool::iteration_listener
 
     const std::chrono::steady_clock::duration interval_;
     std::atomic<bool> watched_{false};
+    std::atomic<bool> only_run_ends_{false};
     // Touched by the run's thread only.
     std::chrono::steady_clock::time_point last_copy_{};
     std::atomic<terrainutil::heightfield *> newest_{nullptr};

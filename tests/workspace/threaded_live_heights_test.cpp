@@ -81,6 +81,27 @@ TEST(ThreadedLiveHeights, CopiesOnlyWhileWatchedAndAtMostOncePerInterval)
     EXPECT_EQ(fast.take(), nullptr);
 }
 
+// With the 3D view closed the terrain view wants each run's last state only:
+// iterations copy nothing, the run's end does, whatever the interval.
+TEST(ThreadedLiveHeights, OnlyRunEndsCopyWhenNobodyWatchesTheTerrainGrow)
+{
+    terrainutil::heightfield hf(16, 16, 5.0f);
+    v_gui::live_heights live(1h);
+    live.set_watched(true);
+    live.set_only_run_ends(true);
+    live.iteration_ended(hf);
+    EXPECT_EQ(live.take(), nullptr);
+    hf.data()[0] = 6.0f;
+    live.run_ended(hf);
+    const auto last = live.take();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->data()[0], 6.0f);
+
+    live.set_only_run_ends(false);
+    live.iteration_ended(hf);
+    EXPECT_NE(live.take(), nullptr) << "watched grow again, iterations copy";
+}
+
 // The copy a watcher keeps while it shows it is its own: later iterations
 // never show in it, whether they come before it takes the next or after,
 // and once it is given back the run fills it again.

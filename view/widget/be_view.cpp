@@ -79,6 +79,7 @@ beView::beView(QWidget *parent) : QWidget(parent), set_(*this, this), picture_(s
     setFocusPolicy(Qt::NoFocus);
     setMinimumSize(picture_.size());
     connect(&live_timer_, &QTimer::timeout, this, &beView::showLiveCopy);
+    set_.live.set_only_run_ends(true);
 }
 
 beView::~beView()

@@ -81,6 +81,9 @@ class beView : public QWidget, public terrainscript::script_object, public point
     // thread each time the picture changes (one listener; null for none).
     const terrainutil::heightfield &shownHeights() const { return shown_heights_; }
     const terrainutil::heightfield &picturedHeights() const { return live_copy_ ? *live_copy_ : shown_heights_; }
+    // Runs publish copies between their iterations too while this is on (the
+    // 3D view is open); otherwise only as each run ends.
+    void watchGrowth(bool on) { set_.live.set_only_run_ends(!on); }
     void setShadedListener(std::function<void()> listener) { shaded_listener_ = std::move(listener); }
     // A click on terrain sample `sample` for a waiting getmousepoint.
     void deliverPoint(QPointF sample);

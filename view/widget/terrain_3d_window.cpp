@@ -123,8 +123,21 @@ terrain3dWindow::terrain3dWindow(beView &view, QWidget *parent) : QWidget(parent
 
 terrain3dWindow::~terrain3dWindow()
 {
+    view_.watchGrowth(false);
     view_.setShadedListener(nullptr);
     view_.setMaskListener(nullptr);
+}
+
+void terrain3dWindow::showEvent(QShowEvent *e)
+{
+    view_.watchGrowth(true);
+    QWidget::showEvent(e);
+}
+
+void terrain3dWindow::hideEvent(QHideEvent *e)
+{
+    view_.watchGrowth(false);
+    QWidget::hideEvent(e);
 }
 
 void terrain3dWindow::showReason(const std::string &why)

@@ -37,6 +37,10 @@ class terrain3dWindow : public QWidget
     QAction *lower_action;
     QAction *tile_action;
 
+  protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
   private:
     void showReason(const std::string &why);
     void picked(platform::point p);
