@@ -114,10 +114,15 @@ void mask_file_op::operator()(terrainscript::engine &e, std::string &args)
     const std::string path = take_quoted_operand(args).value_or("");
     const std::string &rest = args;
     const terrainutil::heightfield &hf = *hfMgr();
-    std::string reason;
+    const char *keyword = load_ ? "mask-load" : "mask-save";
     if (path.empty()) {
-        reason = "no file; write the path in quotation marks";
-    } else if (load_) {
+        // As the other file commands say it.
+        terraintool::refuse_run(keyword,
+                                std::string("the operand must be given in quotation marks (see help ") + keyword + ")");
+        return;
+    }
+    std::string reason;
+    if (load_) {
         warn_if_changed(e, "mask-load", path, rest);
         std::vector<float> weights;
         reason = terrainutil::load_mask(path, hf.width(), hf.height(), weights);
@@ -130,8 +135,7 @@ void mask_file_op::operator()(terrainscript::engine &e, std::string &args)
         reason = terrainutil::save_mask(path, mask_.painted(), hf.width(), hf.height());
     }
     if (!reason.empty())
-        terraintool::refuse_run(load_ ? "mask-load" : "mask-save",
-                                "cannot " + std::string(load_ ? "read " : "write ") + path + ": " + reason);
+        terraintool::refuse_run(keyword, "cannot " + std::string(load_ ? "read " : "write ") + path + ": " + reason);
 }
 
 sculpt_commands::sculpt_commands(terraintool::run_control &control, const terrainutil::brush &brush,

@@ -172,6 +172,17 @@ TEST_F(mask_test, APaintedMaskSavesAndLoadsBackAndAWrongSizeIsRefused)
     run("mask-load \"" + small + "\"");
     EXPECT_EQ(take_out(), "mask-load: cannot read " + small + ": the mask is 64 x 64, the map 1024 x 1024\n");
     EXPECT_EQ(set.mask.painted(), painted);
+
+    // Without a path they say what the other file commands say.
+    for (const std::string keyword : {"mask-save", "mask-load"}) {
+        for (const std::string operand : {"", " \"\"", " mask.png"}) {
+            run(keyword + operand);
+            EXPECT_EQ(take_out(),
+                      keyword + ": the operand must be given in quotation marks (see help " + keyword + ")\n")
+                << operand;
+        }
+    }
+    EXPECT_EQ(set.mask.painted(), painted);
 }
 
 } // namespace
