@@ -177,7 +177,7 @@ staged_files::~staged_files()
 std::string staged_files::write(const std::string &path, const std::function<std::string(file &)> &write)
 {
     // Its place is taken first: a temporary once made is always removed or committed.
-    staged &s = files_.emplace_back(path, std::string(), save_target{});
+    staged &s = files_.emplace_back(staged{path, std::string(), save_target{}});
     std::string reason = write_beside(path, write, s.target, s.temporary);
     if (!reason.empty())
         files_.pop_back();
