@@ -96,6 +96,9 @@ bool attributes_fit(const std::vector<char> &bytes)
     if (bytes.size() < 8)
         return false;
     const bool multipart = (static_cast<unsigned char>(bytes[5]) & 0x10) != 0;
+    // The library reads a name or type only so far, and takes what follows as
+    // the next field: one that runs on must be refused, not skipped as we would.
+    const std::size_t longest_field = (static_cast<unsigned char>(bytes[5]) & 0x04) != 0 ? 256 : 32;
     std::size_t at = 8;
     for (;;) {
         if (at >= bytes.size())
@@ -111,8 +114,10 @@ bool attributes_fit(const std::vector<char> &bytes)
             continue;
         }
         for (int field = 0; field < 2; ++field) { // the name, then the type
-            const auto end = std::find(bytes.begin() + std::ptrdiff_t(at), bytes.end(), '\0');
-            if (end == bytes.end())
+            const auto start = bytes.begin() + std::ptrdiff_t(at);
+            const auto limit = start + std::ptrdiff_t(std::min(longest_field, bytes.size() - at));
+            const auto end = std::find(start, limit, '\0');
+            if (end == limit)
                 return false;
             at = std::size_t(end - bytes.begin()) + 1;
         }

@@ -100,7 +100,10 @@ TEST(ClaimedSize, ExrThatClaimsGigabytesCostsNoMoreMemoryThanItHolds)
     for (const claim &c : {claim{"exr-2x2-nan", "imported"}, claim{"exr-4x4-tiled", "imported"},
                            claim{"exr-attribute-claims-gigabytes", "not a readable OpenEXR image"},
                            claim{"exr-attribute-claims-gigabytes-2", "not a readable OpenEXR image"},
-                           claim{"exr-tiles-larger-than-the-image", "the image's tiles are larger than the image"}}) {
+                           claim{"exr-name-longer-than-the-library-reads", "not a readable OpenEXR image"},
+                           // Its 108-character name is more than the library reads.
+                           claim{"exr-tiles-larger-than-the-image", "not a readable OpenEXR image"},
+                           claim{"exr-tiles-of-16m-a-side", "the image's tiles are larger than the image"}}) {
         SCOPED_TRACE(c.input);
         const std::string path = scratch.at(std::string(c.input) + ".exr").string();
         std::filesystem::copy_file(corpus / c.input, path);
