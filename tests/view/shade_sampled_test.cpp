@@ -79,8 +79,8 @@ TEST(ShadeQuietly, GivesShadesPixelsAndPostsNothing)
 {
     terrainutil::heightfield hf = rough_terrain(129, 65);
     v_gui::lambertShader s = shader();
-    for (const platform::rect rect : {platform::rect{0, 0, 128, 64}, platform::rect{0, 0, 127, 63},
-                                      platform::rect{3, 7, 90, 40}}) {
+    for (const platform::rect rect :
+         {platform::rect{0, 0, 128, 64}, platform::rect{0, 0, 127, 63}, platform::rect{3, 7, 90, 40}}) {
         platform::image_buffer loud({0, 0, 127, 63}), quiet({0, 0, 127, 63});
         s.Shade(&loud, &hf, rect);
         status_recorder recorder;
